@@ -1,6 +1,5 @@
 #include "controllers/uLayerFieldsConditionController.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "controllers/uLayerHelpers.h"
@@ -56,33 +55,17 @@ namespace {
 
 using FieldInfo = TLayerFieldsConditionController::FieldInfo;
 
-// The names `params` give a value under `lead`, without the lead.
-std::vector<std::string> GivenNames(IVariables* params, const std::string& lead) {
-  std::vector<std::string> names;
-  if (!params) return names;
-  for (int32_t i = 0, count = params->Count(); i < count; ++i) {
-    const std::string name = params->NameAt(i);
-    if (name.size() > lead.size() && StartsText(lead, name) && ParamHasValue(params, name))
-      names.push_back(name.substr(lead.size()));
-  }
-  return names;
-}
-
 // The fields of the layer's description that `params` give a value under "$Layer." + prefix +
 // field name, read before any of them is restricted: a link field's restriction walks other
 // descriptions. A field without a value is not read past its name.
 std::vector<FieldInfo> GivenFields(ILayer& layer, IVariables* params, const std::string& prefix) {
   std::vector<FieldInfo> fields;
-  // A caller gives values to a few of a description's many fields: the given names are gathered
-  // once, and the walk over the fields stops when each has been met.
-  std::vector<std::string> given = GivenNames(params, "$Layer." + prefix);
-  if (given.empty()) return fields;
   ComPtr<ILayerDescription> description = layer.GetDescription();
   if (!description) return fields;
   ComPtr<ILayerFieldsDescription> cursor = description->Fields();
-  for (cursor->First(); !cursor->Eof() && fields.size() < given.size(); cursor->Next()) {
+  for (cursor->First(); !cursor->Eof(); cursor->Next()) {
     std::string name = cursor->Get_FieldName();
-    if (std::none_of(given.begin(), given.end(), [&](const std::string& g) { return SameText(g, name); })) continue;
+    if (!ParamHasValue(params, "$Layer." + prefix + name)) continue;
     fields.push_back({std::move(name), cursor->Get_FieldType(), cursor->Get_FieldRole(), cursor->Get_Mask(),
                       cursor->Get_DBName(), cursor->Get_FieldSize()});
   }

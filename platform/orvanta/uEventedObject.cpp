@@ -217,16 +217,30 @@ ComPtr<IList> TEventedObject::AppendEventNames(ComPtr<IList> list, std::span<con
 
 void TEventedObject::CopyConnectionsFrom(IConnectionPoints* source) {
   if (!source) return;
-  // One delegate per event is looked up (or made) for all of the event's listeners: a layer made
-  // from its prototype copies some forty connections over a dozen events.
+  // An object with no events yet copying another evented object (a layer made from its
+  // prototype) takes the source's event names as they stand: they are one per event already, so
+  // none needs looking up in any letter case.
+  const bool fresh = points_.empty() && dynamic_cast<TEventedObject*>(source) != nullptr;
   for (const auto& delegate : source->Delegates()) {
     const auto listeners = delegate->Listeners();
     if (listeners.empty()) continue;
-    IControllerDelegate& target = DelegateFor(delegate->Get_EventName());
+    const std::string eventName = delegate->Get_EventName();
+    IControllerDelegate* target = nullptr;
+    if (fresh) {
+      ComPtr<IControllerDelegate> created = CreateDelegateForEvent(eventName);
+      if (!created)
+        throw EIllegalArgumentException(ClassName(), "Событие не поддерживается: " + eventName, "CreateDelegateForEvent");
+      created->Set_Disabled(false);
+      target = created.Get();
+      points_.push_back(EventPoint{eventName, std::move(created), false});
+      otherSpellings_.clear();
+    } else {
+      target = &DelegateFor(eventName);
+    }
     for (const auto& listener : listeners) {
       if (!listener.controller)
         throw EIllegalArgumentException(ClassName(), "Не задан контроллер", "ConnectController");
-      target.AddListener(listener.controller, listener.priority);
+      target->AddListener(listener.controller, listener.priority);
     }
   }
 }
