@@ -133,6 +133,10 @@ TEST_F(LayerFieldsConditions, ValuesAndOperationsGiveTheirConditions) {
       {{{"$Layer.FacialAccCls", Variant(int32_t{5})}}, true, "(FacialAccCls = 5) or (FacialAccCls is null)"},
       {{{"$Layer.Name", Variant("abc")}, {"$Layer.X", Variant("d")}}, true, "(Name = 'abc') and (X = 'd')"},
       {{{"$Layer.Name", Variant("  ")}}, true, ""},
+      // Conditions follow the description's order of fields, whatever the order values come in;
+      // a blank value leaves its field out without hiding the others.
+      {{{"$Layer.X", Variant("d")}, {"$Layer.Name", Variant("abc")}}, true, "(Name = 'abc') and (X = 'd')"},
+      {{{"$Layer.Name", Variant("  ")}, {"$Layer.X", Variant("d")}}, true, "X = 'd'"},
       // Fields that are no table columns count only for rows already loaded.
       {{{"$Layer.Итог", Variant("1")}}, true, ""},
       {{{"$Layer.Итог", Variant("1")}}, false, "Итог = '1'"},

@@ -167,7 +167,7 @@ void TDeleteCaptionController::DeleteDetailsOf(ILayer& layer) {
   ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
   std::vector<std::pair<std::string, int32_t>> details;
   for (fields->First(); !fields->Eof(); fields->Next())
-    if (IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName()))
+    if (IsOwnDetailField(*fields))
       details.emplace_back(fields->Get_FieldName(), fields->Get_AggregationType());
   const bool skipOwnRows = layer.GetSkipOwnRows();
   for (auto it = details.rbegin(); it != details.rend(); ++it) {

@@ -498,7 +498,7 @@ int32_t TLayer::GetDetailsCount() {
   auto fields = description_->Fields();
   int32_t count = 0;
   for (fields->First(); !fields->Eof(); fields->Next())
-    if (IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName())) ++count;
+    if (IsOwnDetailField(*fields)) ++count;
   return count;
 }
 

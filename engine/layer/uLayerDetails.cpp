@@ -88,8 +88,9 @@ void WalkUpHeaders(ComPtr<ILayer> layer, std::string path, Visit visit) {
 
 }  // namespace
 
-bool IsOwnDetailField(int32_t fieldType, const std::string& fieldName) {
-  return (fieldType == kTypeDetail || fieldType == kTypeDetailByValue) && fieldName.find('.') == std::string::npos;
+bool IsOwnDetailField(ILayerFieldsDescription& fields) {
+  const int32_t type = fields.Get_FieldType();
+  return (type == kTypeDetail || type == kTypeDetailByValue) && fields.Get_FieldName().find('.') == std::string::npos;
 }
 
 void DeleteAllRows(TStaticSet& data) {
@@ -127,7 +128,7 @@ bool TLayerDetails::FindDetailField(const std::string& name, DetailField& field)
   ComPtr<ILayerDescription> description = header_.GetDescription();
   if (!description) return false;
   ComPtr<ILayerFieldsDescription> fields = description->Fields();
-  if (!fields->Find(name) || !IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName())) return false;
+  if (!fields->Find(name) || !IsOwnDetailField(*fields)) return false;
   field.name = fields->Get_FieldName();
   field.type = fields->Get_FieldType();
   field.target = fields->Get_ClsNameRaw();
@@ -647,7 +648,7 @@ std::string TLayerDetails::Names(uint32_t kinds) {
   std::string names;
   ComPtr<ILayerFieldsDescription> fields = description->Fields();
   for (fields->First(); !fields->Eof(); fields->Next()) {
-    if (!IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName())) continue;
+    if (!IsOwnDetailField(*fields)) continue;
     const int32_t kind = fields->Get_AggregationType();
     const bool wanted = kinds == 0 || (kind >= 1 && kind <= 8 && (kinds & (1u << kind)) != 0);
     if (wanted) names += (names.empty() ? "" : ",") + fields->Get_FieldName();

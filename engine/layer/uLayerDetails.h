@@ -26,6 +26,8 @@
 
 namespace mv {
 
+struct ILayerFieldsDescription;
+
 class TLayer;
 
 // The detail kinds a header treats on its own.
@@ -35,9 +37,10 @@ inline constexpr int32_t SavedByHeader = 5;  // rows saved by the header
 inline constexpr int32_t Embedded = 6;       // rows saved by the header also when it skips its own rows
 }  // namespace DetailKind
 
-// Whether a field of these type and name is a detail of its layer: type 14 or 19, and no point in
-// the name (a dotted name declares a field of the details at the path before its last point).
-bool IsOwnDetailField(int32_t fieldType, const std::string& fieldName);
+// Whether the field at the cursor of `fields` is a detail of its layer: type 14 or 19, and no
+// point in the name (a dotted name declares a field of the details at the path before its last
+// point). The name is read only for a field of a detail type.
+bool IsOwnDetailField(ILayerFieldsDescription& fields);
 
 // Deletes every row the data show, whatever their filter and shown row kinds.
 void DeleteAllRows(TStaticSet& data);

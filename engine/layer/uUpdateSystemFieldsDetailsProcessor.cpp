@@ -26,7 +26,7 @@ std::vector<std::string> DetailsOfKind(ILayer& layer, int32_t kind) {
   std::vector<std::string> names;
   ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
   for (fields->First(); !fields->Eof(); fields->Next()) {
-    if (IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName()) && fields->Get_AggregationType() == kind)
+    if (IsOwnDetailField(*fields) && fields->Get_AggregationType() == kind)
       names.push_back(fields->Get_FieldName());
   }
   return names;

@@ -239,9 +239,31 @@ ComPtr<IList> TEventedObject::AppendEventNames(ComPtr<IList> list, std::span<con
 
 void TEventedObject::CopyConnectionsFrom(IConnectionPoints* source) {
   if (!source) return;
+  // An object with no events yet copying another evented object (a layer made from its
+  // prototype) takes the source's event names as they stand: they are one per event already, so
+  // none needs looking up in any letter case.
+  const bool fresh = points_.empty() && dynamic_cast<TEventedObject*>(source) != nullptr;
   for (const auto& delegate : source->Delegates()) {
+    const auto listeners = delegate->Listeners();
+    if (listeners.empty()) continue;
     const std::string eventName = delegate->Get_EventName();
-    for (auto& listener : delegate->Listeners()) ConnectController(eventName, listener.controller, listener.priority);
+    IControllerDelegate* target = nullptr;
+    if (fresh) {
+      ComPtr<IControllerDelegate> created = CreateDelegateForEvent(eventName);
+      if (!created)
+        throw EIllegalArgumentException(ClassName(), "Событие не поддерживается: " + eventName, "CreateDelegateForEvent");
+      created->Set_Disabled(false);
+      target = created.Get();
+      points_.push_back(EventPoint{eventName, std::move(created), false});
+      otherSpellings_.clear();
+    } else {
+      target = &DelegateFor(eventName);
+    }
+    for (const auto& listener : listeners) {
+      if (!listener.controller)
+        throw EIllegalArgumentException(ClassName(), "Не задан контроллер", "ConnectController");
+      target->AddListener(listener.controller, listener.priority);
+    }
   }
 }
 

@@ -491,8 +491,9 @@ void TRelation::InsertColumn(int position, std::string name, FieldType type, int
   column->Reserve(columnRoom_);
   column->Resize(columnSlots_);
   position = std::clamp(position, 0, ColumnCount());
+  // A set is mostly described by appending: no later position to shift then.
+  if (position < ColumnCount()) ShiftPositions(names_, position, 1);
   columns_.insert(columns_.begin() + position, std::move(column));
-  ShiftPositions(names_, position, 1);
   names_.emplace(std::move(folded), position);
   ++version_;
 }
@@ -514,12 +515,23 @@ void TRelation::MoveColumn(int from, int to) {
 
 void TRelation::RenameColumn(int index, std::string name) {
   std::string folded = FoldCase(name);
-  if (auto other = names_.find(folded); other != names_.end() && other->second != index)
-    throw EStaticSetError("Поле " + name + " уже существует", "RenameColumn");
   Column& column = *columns_[static_cast<size_t>(index)];
-  names_.erase(FoldCase(column.Name()));
+  if (auto other = names_.find(folded); other != names_.end()) {
+    if (other->second != index) throw EStaticSetError("Поле " + name + " уже существует", "RenameColumn");
+    column.SetName(std::move(name));  // its own name in another letter case: the index stands
+    return;
+  }
+  // A data access names a set's columns after a result's and back for every read: the index
+  // entry is moved to the new name, not freed and made again.
+  auto entry = names_.extract(FoldCase(column.Name()));
   column.SetName(std::move(name));
-  names_.insert_or_assign(std::move(folded), index);
+  if (entry.empty()) {
+    names_.emplace(std::move(folded), index);
+    return;
+  }
+  entry.key() = std::move(folded);
+  entry.mapped() = index;
+  names_.insert(std::move(entry));
 }
 
 int TRelation::FindColumn(std::string_view name) const {

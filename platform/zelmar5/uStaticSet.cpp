@@ -240,8 +240,11 @@ TField& TStaticSet::AttachField(std::unique_ptr<TField> field, int position) {
   rel_.InsertColumn(position, field->FieldName(), field->DataType(), field->Size());
   field->set_ = this;
   TField& ref = *field;
+  const bool appended = position == FieldCount();
   fields_.insert(fields_.begin() + position, std::move(field));
-  ReindexFields();
+  // An appended field moves no other: only its own column is new.
+  if (appended) ref.column_ = position;
+  else ReindexFields();
   StructureChanged();
   return ref;
 }

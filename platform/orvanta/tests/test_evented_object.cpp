@@ -216,6 +216,27 @@ TEST_F(EventedObjectTest, ConnectionsCopyWithTheirOrderAndPriorities) {
   EXPECT_EQ(copy->FindDelegate("Событие")->Listeners()[0].controller.Get(), shared.Get()) << "controllers are shared";
 }
 
+// A fresh object takes the events as the prototype spells them, with delegates of its own: later
+// connections in any letter case join the copied event, and the prototype hears none of them.
+TEST_F(EventedObjectTest, AFreshCopyHasTheEventsWithDelegatesOfItsOwn) {
+  auto prototype = MakeCom<TEventedObject>();
+  prototype->ConnectController("Событие", Logging("low"), -5);
+  prototype->ConnectController("Событие", Logging("high"), 10);
+  prototype->ConnectController("Другое", Logging("other"));
+
+  auto copy = MakeCom<TEventedObject>();
+  copy->CopyConnectionsFrom(prototype.Get());
+  copy->ConnectController("СОБЫТИЕ", Logging("own"));
+  ASSERT_EQ(copy->Delegates().size(), 2u);
+  EXPECT_NE(copy->FindDelegate("событие").Get(), prototype->FindDelegate("Событие").Get());
+  copy->FireEvent("событие", nullptr);
+  copy->FireEvent("Другое", nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"high", "own", "low", "other"}));
+  log.clear();
+  prototype->FireEvent("Событие", nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"high", "low"}));
+}
+
 TEST_F(EventedObjectTest, ANamedDelegateTakesOverTheEventsListeners) {
   ObjectFactory()->Registrator()->RegisterClass("Тест.ДелегатДаНет", [](IParamValues* p) -> ComPtr<IUnknown> {
     return MakeCom<TBoolResultControllerDelegate>(p->Get_AsString("ИмяСобытия"), "Ответ", 1);

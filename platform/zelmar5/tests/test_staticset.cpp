@@ -1100,6 +1100,10 @@ TEST(StaticSet, DetachedFieldsKeepTheirObjects) {
   TField& back = set.AttachField(std::move(kept), 0);
   EXPECT_EQ(&back, raw);
   EXPECT_EQ(&set.Fields(0), raw);
+  // A field put in front moves the others along; one appended takes the last position.
+  EXPECT_EQ(back.Index(), 0);
+  EXPECT_EQ(set.FieldByName("X").Index(), 1);
+  EXPECT_EQ(set.AddField("Y", FieldType::Integer).Index(), 2);
   EXPECT_EQ(set.FieldByName("Name").DisplayLabel(), "Имя");
   set.Open();
   set.Append();
