@@ -1,6 +1,7 @@
 #include "devtools/designer/uLayerDesignerControllers.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "controllers/uControllerParams.h"
@@ -112,6 +113,42 @@ std::vector<std::string> FetchNames(IQueryManager& queries, const std::string& s
   return names;
 }
 
+// "Очистить" (value 0) and the texts of `codes`, each item valued by its code.
+std::vector<TPickItem> AggregationTypeItems(std::initializer_list<int> codes) {
+  std::vector<TPickItem> items{{kClearItem, 0}};
+  for (int code : codes) items.push_back({AggregationTypeText(code), code});
+  return items;
+}
+
+std::string RowText(const TStaticSet& data, const char* name) {
+  const TField* field = data.FindField(name);
+  return field ? field->AsString() : std::string();
+}
+
+// The fields a row of the field descriptions may dereference: for a detail (type 14) the
+// reference fields of the detail layer that point back at this layer, for a subordinate field
+// every field of the layer its main field refers to; none for a row tied to nothing.
+std::vector<std::string> LinkedFieldNames(const TStaticSet& data) {
+  const int type = RowInt(data, "ТипПоля");
+  const TField* mainName = data.FindField("ГлавноеПолеИмя");
+  const std::string subType = RowText(data, "ИмяСубТипа");
+  if ((!mainName || mainName->IsNull()) && type != 14 && subType.empty()) return {};
+  IQueryManager& queries = *RequiredLayersManager("TTuneColumnLinkedNameController")->GetQueryManager();
+  if (type == 14)
+    return FetchNames(queries,
+                      "select lf.FieldName from LayerFields lf inner join Layers l on (lf.RecordIndex = l.ID) "
+                      "where (l.Alias = ?) and (lf.FieldType = ?) and (upper(lf.ClsName) = upper(?))",
+                      {Variant(subType), Variant(13), Variant(RowText(data, "СлойАлиас"))});
+  const std::vector<std::string> referred =
+      FetchNames(queries, "select ClsName from LayerFields where (ID = ?) and (FieldType in (13, 14))",
+                 {Variant(RowInt(data, "ГлавноеПолеИД", 0))});
+  if (referred.empty() || referred[0].empty()) return {};
+  return FetchNames(queries,
+                    "select lf.FieldName from LayerFields lf inner join Layers l on (lf.RecordIndex = l.ID) "
+                    "where (upper(l.Alias) = upper(?))",
+                    {Variant(referred[0])});
+}
+
 }  // namespace
 
 void TFillDBFieldNamesListController::Execute(IParamValues* params) {
@@ -186,15 +223,11 @@ void TTuneColumnSubTypeNameController::Execute(IParamValues* params) {
   IncludeOrdinal(column->editStyle, kStylePickList);
   std::vector<std::string> names{kClearItem};
   for (const TClassifierKind& kind : ClassifierKinds()) names.push_back(kind.name);
-  column->pickList = PickItems(names);
-  // The list opens before the grid knows the row: a classifier name is taken on a row of a
-  // classifier field (types 6 and 22) only, any other row keeps "Очистить" alone.
-  column->pick = [names](TField& field, int item) {
-    TStaticSet& data = *field.DataSet();
-    const int type = RowInt(data, "ТипПоля");
-    if (item < 0 || item >= static_cast<int>(names.size()) || (item > 0 && type != 6 && type != 22)) return;
-    EnsureEditing(data);
-    field.SetAsString(names[static_cast<size_t>(item)]);
+  // Only a classifier field (types 6 and 22) takes a classifier; any other row may only clear
+  // the cell. The chosen text goes into the cell, and "Маска" follows it (TSetMaskByClsController).
+  column->dropDown = [names](TGridColumn& shown, TField& field) {
+    const int type = RowInt(*field.DataSet(), "ТипПоля");
+    shown.pickList = PickItems(type == 6 || type == 22 ? names : std::vector<std::string>{kClearItem});
   };
 }
 
@@ -244,35 +277,8 @@ void TTuneColumnLinkedNameController::Execute(IParamValues* params) {
   IncludeOrdinal(column->editStyle, kStylePickList);
   ExcludeOrdinal(column->editStyle, kStyleEllipsis);
   column->pickList.clear();
-  ComPtr<ILayer> layer = params->HasValue("Слой") ? ObjectValueAs<ILayer>(params->Get_Value("Слой")) : nullptr;
-  if (!layer) return;
-  // The typing list reads the row the grid stands on.
-  column->editChange = [layer](TEditDropDown& list) {
-    if (list.loaded) return;
-    list.loaded = true;
-    list.items.clear();
-    TStaticSet& data = *layer->GetData();
-    const int type = RowInt(data, "ТипПоля");
-    const TField* mainName = data.FindField("ГлавноеПолеИмя");
-    const std::string subType = data.FindField("ИмяСубТипа") ? data.FieldByName("ИмяСубТипа").AsString() : "";
-    if ((!mainName || mainName->IsNull()) && type != 14 && subType.empty()) return;
-    ComPtr<ILayersManager> manager = RequiredLayersManager("TTuneColumnLinkedNameController");
-    IQueryManager& queries = *manager->GetQueryManager();
-    if (type == 14) {
-      list.items = FetchNames(queries,
-                              "select lf.FieldName from LayerFields lf inner join Layers l on (lf.RecordIndex = l.ID) "
-                              "where (l.Alias = ?) and (lf.FieldType = ?) and (upper(lf.ClsName) = upper(?))",
-                              {Variant(subType), Variant(13), Variant(data.FieldByName("СлойАлиас").AsString())});
-      return;
-    }
-    const std::vector<std::string> referred =
-        FetchNames(queries, "select ClsName from LayerFields where (ID = ?) and (FieldType in (13, 14))",
-                   {Variant(RowInt(data, "ГлавноеПолеИД", 0))});
-    if (referred.empty() || referred[0].empty()) return;
-    list.items = FetchNames(queries,
-                            "select lf.FieldName from LayerFields lf inner join Layers l on (lf.RecordIndex = l.ID) "
-                            "where (upper(l.Alias) = upper(?))",
-                            {Variant(referred[0])});
+  column->dropDown = [](TGridColumn& shown, TField& field) {
+    shown.pickList = PickItems(LinkedFieldNames(*field.DataSet()));
   };
 }
 
@@ -282,25 +288,27 @@ void TTuneColumnAggregationTypeController::Execute(IParamValues* params) {
   TGridColumn* column = FindGridColumn(RequiredGrid(kClassName, params), "ТипВключения");
   if (!column) return;
   column->editStyle = 1u << kStylePickList;
-  std::vector<std::string> items{kClearItem};
-  for (int code = 1; code <= 6; ++code) items.push_back(AggregationTypeText(code));
-  column->pickList = PickItems(items);  // an item's value is its code
+  column->pickList = AggregationTypeItems({1, 2, 3, 4, 5, 6});
   column->displayText = [](TField& field) { return field.IsNull() ? std::string() : AggregationTypeText(static_cast<int>(field.AsInteger())); };
-  // The list opens before the grid knows the row: a code the row's role and type do not offer
-  // is not taken.
-  column->pick = [](TField& field, int item) {
-    TStaticSet& data = *field.DataSet();
+  // The list a row dropped down last; a pick names an item of it.
+  auto shown = std::make_shared<std::vector<TPickItem>>(column->pickList);
+  column->dropDown = [shown, every = column->pickList](TGridColumn& column, TField& field) {
+    const TStaticSet& data = *field.DataSet();
     const int type = RowInt(data, "ТипПоля"), role = RowInt(data, "РольПоля");
     const bool linked = type == 6 || type == 13 || type == 14 || type == 19 || type == 22;
     const bool context = (role == 1 || role == 2) && (type == 1 || type == 3 || type == 5 || type == 10 || type == 12);
-    if (item < 0 || item > 6) return;
-    if (linked && item == 4) return;
-    if (!linked && context && item != 0 && item != 4) return;
-    EnsureEditing(data);
-    if (item == 0)
+    // Any other row is offered every code, not the list a row before it narrowed.
+    *shown = linked ? AggregationTypeItems({1, 2, 3, 5, 6}) : context ? AggregationTypeItems({4}) : every;
+    column.pickList = *shown;
+  };
+  column->pick = [shown](TField& field, int item) {
+    if (item < 0 || item >= static_cast<int>(shown->size())) return;
+    EnsureEditing(*field.DataSet());
+    const int64_t code = (*shown)[static_cast<size_t>(item)].value;
+    if (code == 0)
       field.Clear();
     else
-      field.SetAsInteger(item);
+      field.SetAsInteger(code);
   };
 }
 

@@ -18,19 +18,24 @@
 //   TTuneColumnNatutalKeyController ("Грид"): the column of "НатуральныйКлюч" becomes a check box
 //     with an editor button; ticking stores the smallest positive number no row uses, unticking
 //     clears it (then the row is posted). Without the column: "Поле НатуральныйКлюч не найдено.".
+//   The pick lists below are filled as they drop down, for the row the grid stands on (the
+//   column's dropDown handler):
 //   TTuneColumnSubTypeNameController ("Грид"): the column of "ИмяСубТипа" offers "Очистить" and
-//     the classifier names (for types 6 and 22; other types "Очистить" only, as the typing list).
+//     the classifier names on a row of type 6 or 22, "Очистить" alone on any other row; the
+//     chosen text goes into the cell.
 //   TSetMaskByClsController ("Поле", "ИмяПоля", "Слой"): a chosen classifier name sets "Маска" to
 //     its mask; "Очистить" clears both (not while pasting).
 //   TTuneColumnHandlerNameController ("Грид"): the column of "ОбработчикРазыменовок" offers
 //     "Очистить" and the linked-field handlers' captions, shows the caption of the stored name,
 //     and stores the chosen handler's name.
-//   TTuneColumnLinkedNameController ("Грид"): the typing list of "ТипРазыменовки" offers the
-//     fields of the layer the row's main field (or, for a detail, the detail layer's fields that
-//     refer back) names.
+//   TTuneColumnLinkedNameController ("Грид"): the list of "ТипРазыменовки" offers the fields of
+//     the layer the row's main field names (for a detail, the detail layer's reference fields
+//     that refer back); a row tied to nothing gets an empty list, and the cell is typed.
 //   TTuneColumnAggregationTypeController ("Грид"): the column of "ТипВключения" shows the code's
 //     text and stores the chosen item's code ("Очистить" clears, "Контекст" 4, "Вирт.объект" 5,
-//     "Вирт.элемент" 6).
+//     "Вирт.элемент" 6). A linked row (types 6, 13, 14, 19, 22) is offered every code but
+//     "Контекст"; a key or data row (roles 1, 2) of type 1, 3, 5, 10 or 12 only "Контекст"; any
+//     other row every code.
 //   TClearLockedFieldsController ("Слой", "ИмяПоля"): after a change of "РольПоля" or "ТипПоля",
 //     clears the properties that no longer apply.
 //   TCheckNaturalKeyController ("Слой"): refuses two rows with the same non-zero natural key:

@@ -314,6 +314,7 @@ void TLinkEditorModel::ShowLinkFields() {
       fields_.FieldByName("TargetField").SetAsString(Str(work_, "ИмяПоля"));
       fields_.FieldByName("Source").SetAsString(Str(work_, "ТипРазыменовки"));
       fields_.Post();
+      fields_.SetUpdateStatus(work_.GetUpdateStatus());
     }
     const auto addItems = [&](const std::string& text, int match) {
       for (const TItem& item : ReadItems(text)) {
@@ -578,6 +579,17 @@ void TLinkEditorModel::FieldRowPosted(bool inserted) {
     if (match == MatchKind::Filter) DetachField(rowId);
   }
   RebuildLinkTexts();
+  TakeFieldRecordStatus();
+}
+
+// The current fields row shows the pending change of its field record; a row of a filter or
+// auto-fill item, or one tied to no record, shows none.
+void TLinkEditorModel::TakeFieldRecordStatus() {
+  if (fields_.IsEmpty() || fields_.State() != DataSetState::Browse) return;
+  const bool fieldRow = IsFieldMatch(static_cast<int>(Int(fields_, "MatchType")));
+  const UpdateStatus status =
+      fieldRow && GotoWork(Int(fields_, "ID", 0)) ? work_.GetUpdateStatus() : UpdateStatus::Unmodified;
+  if (fields_.GetUpdateStatus() != status) fields_.SetUpdateStatus(status);
 }
 
 void TLinkEditorModel::FieldRowDeleted() {
@@ -688,6 +700,7 @@ void TLinkEditorModel::AddLinkedField(TStaticSet& linkedFields) {
   fields_.FieldByName("TargetField").SetAsString(name);
   fields_.FieldByName("Source").SetAsString(source);
   fields_.Post();
+  fields_.SetUpdateStatus(work_.GetUpdateStatus());
   filling_ = false;
 }
 

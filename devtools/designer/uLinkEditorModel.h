@@ -15,9 +15,11 @@
 //   Links():  "LinkName", "LinkType" (index into LinkTypeTexts()), "Alias", "Filter", "ID", "Deref"
 //   Fields(): "ID", "MatchType" (index into MatchTypeTexts()), "TargetField", "Source"
 // Posting, deleting and moving in them runs the editor's rules (the sets' hooks and field change
-// handlers are the model's; a window only shows the sets). Filter and auto-fill texts are comma
-// texts of "linked field=current field or value" items; an object link's filter is written with
-// ";" between items.
+// handlers are the model's; a window only shows the sets). A "Ключ" or "Разыменовка" row of
+// Fields() carries the update status of its field record in the working copy (modified,
+// inserted), taken when the rows are shown, added or posted: a window marks pending changes by
+// it. Filter and auto-fill texts are comma texts of "linked field=current field or value" items;
+// an object link's filter is written with ";" between items.
 //
 // Questions and messages go through the dialog service given at construction: "Подтверждение"
 // Yes/No questions, "Ошибка" and "Предупреждение" boxes.
@@ -115,6 +117,7 @@ class TLinkEditorModel {
   void FieldSourceChanged();
   void FieldRowPosted(bool inserted);
   void FieldRowDeleted();
+  void TakeFieldRecordStatus();
   void RebuildLinkTexts();
   void AddLinkedField(TStaticSet& linkedFields);
   void AddToMainFieldHandbook();

@@ -7,6 +7,7 @@
 
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uDataSource.h"
+#include "ui/layer/registration/uHighlightChangesInGrid.h"
 
 namespace mv::devtools {
 
@@ -41,6 +42,14 @@ void SetTextPickList(TCoolGrid& grid, const char* field, const std::vector<std::
     ExcludeOrdinal(column->description.editStyle, 1);
   else
     IncludeOrdinal(column->description.editStyle, 1);
+}
+
+// The update status of the row being painted (the set's fields read it); a row being edited has
+// none yet.
+UpdateStatus PaintedRowStatus(const TStaticSet& set) {
+  const TRelation& rows = set.Relation();
+  const RecBuf record = set.ActiveBuffer();
+  return rows.IsRecord(record) ? rows.StatusOf(record) : UpdateStatus::Unmodified;
 }
 
 }  // namespace
@@ -89,6 +98,11 @@ TfrmLayersLinkEditor::TfrmLayersLinkEditor(ComPtr<ILayersManager> manager, ComPt
       cgFields_->Guard([this] { model_.AddLinkedLayerKeyFields(); });
       key = 0;
     }
+  };
+  // A field row is coloured by its field record's pending change, as changed rows are elsewhere.
+  cgFields_->OnGetCellColors = [](TCoolGridColumn&, TStaticSet& set, TCellColors& colors) {
+    const int32_t color = THighlightChangesInGrid::StatusColor(static_cast<int64_t>(PaintedRowStatus(set)));
+    if (color != -1) colors.background = color;
   };
   cgFields_->OnCellEditRefusal = [this](TCoolGridColumn& column, TStaticSet&) -> std::string {
     if (column.FieldName() == "TargetField" && model_.TargetLocked()) return "Поле свободной ссылки не меняется";

@@ -80,6 +80,10 @@ struct TGridColumn {
   // The user set the cell (item -1) or pick item i to state 1 (ticked) or 0; `controlDown`:
   // the Control key was held.
   std::function<void(TField&, int item, int state, bool controlDown)> toggle;
+  // Runs just before the pick list drops down, on the record the grid stands on: the column's
+  // owner fills `column.pickList` for that record (a row's type may narrow the choice). The
+  // list stays as filled until the next drop-down; `pick` gets an index into it.
+  std::function<void(TGridColumn& column, TField&)> dropDown;
   // The user picked item i of the pick list.
   std::function<void(TField&, int item)> pick;
   // Runs while the user types into the cell: loads and searches the editor's drop-down list;

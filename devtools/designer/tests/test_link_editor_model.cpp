@@ -234,6 +234,34 @@ TEST_F(LinkEditorModel, KeyFieldsTakeAFreeNameAndMayReuseADeletedOne) {
   EXPECT_THAT(FieldRows(), ElementsAre("Ключ:Код<-Код")) << "a deleted field's name is free again";
 }
 
+// A key or dereference row carries its field record's pending change: a stored field edited
+// through the row is modified, a key added from the linked layer inserted, a filter item never
+// marked; showing the link again marks the rows the same way.
+TEST_F(LinkEditorModel, FieldRowsCarryTheirFieldRecordsPendingChanges) {
+  const auto statuses = [&] {
+    std::vector<std::string> rows;
+    TStaticSet& f = model_->Fields();
+    for (f.First(); !f.Eof(); f.Next())
+      rows.push_back(f.FieldByName("TargetField").AsString() + ":" + std::to_string(static_cast<int>(f.GetUpdateStatus())));
+    return rows;
+  };
+  Load();
+  ASSERT_TRUE(GotoLink("Справочник"));
+  EXPECT_THAT(statuses(), ElementsAre("СправочникКод:0", "Сумма:0"));
+  TStaticSet& rows = model_->Fields();
+  ASSERT_TRUE(rows.Locate("TargetField", Variant("СправочникКод")));
+  rows.Edit();
+  rows.FieldByName("Source").SetAsString("Наименование");
+  rows.Post();
+  model_->AddLinkedLayerKeyFields();
+  AddFieldRow(MatchKind::Filter, "1", "Наименование");
+  EXPECT_THAT(statuses(), ElementsAre("СправочникКод:1", "Сумма:0", "Код:2", "1:0"));
+  ASSERT_TRUE(GotoLink("Свободная"));
+  EXPECT_THAT(statuses(), ElementsAre("Свободная:0"));
+  ASSERT_TRUE(GotoLink("Справочник"));
+  EXPECT_THAT(statuses(), ElementsAre("СправочникКод:1", "Код:2", "Сумма:0", "1:0")) << "shown again";
+}
+
 TEST_F(LinkEditorModel, AFailedSaveLeavesItsEarlierWritesInTheLayerAndARetryDoesNotAppendThemTwice) {
   Load();
   AddLink("Новая", LinkKind::DetailObject, "Тест.Товары");

@@ -5,7 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -19,6 +21,7 @@
 #include "devtools/qt/fFormulaEdit.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayersManager.h"
+#include "metaeditors/uLayerFieldRules.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/controls/uControlView.h"
@@ -286,6 +289,78 @@ TEST_F(FieldCellEditor, OwnedColumnsAreReportedHandledAndOpenNothingWhereNothing
   }
   EXPECT_FALSE(opened);
   EXPECT_FALSE(Rows().UpdatesPending());
+}
+
+// The field grid's pick lists are filled for the row the grid stands on as they drop down: the
+// row's type and role decide what is offered, and the chosen item is stored. A column with an
+// editor button keeps F4 for the button; its list drops down from the cell's open editor.
+TEST_F(FieldCellEditor, ThePickListsOfferWhatTheRowsTypeAndRoleAllow) {
+  auto tune = MakeCom<TParamValues>();
+  tune->Set_Value("Грид", Variant(view_));
+  for (const char* name : {"НастроитьПолеИмениСубТипа", "НастроитьПолеТипРазыменовок", "НастроитьПолеТипВключения"})
+    CreateController(std::string("Платформа.Слои.Интерфейс.") + name)->Execute(tune.Get());
+  // A classifier field, not saved.
+  Rows().Append();
+  Rows().FieldByName("ИмяПоля").SetAsString("Класс");
+  Rows().FieldByName("ТипПоля").SetAsInteger(6);
+  Rows().FieldByName("РольПоля").SetAsInteger(2);
+  Rows().Post();
+  grid_->Widget()->show();
+  grid_->Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(grid_->Widget()));
+
+  const QStringList linked = {"Очистить", "Объект", "Элемент", "Владелец", "Вирт.объект", "Вирт.элемент"};
+  const QStringList every = {"Очистить", "Объект", "Элемент", "Владелец", "Контекст", "Вирт.объект", "Вирт.элемент"};
+  QStringList classifiers = {"Очистить"};
+  for (const TClassifierKind& kind : ClassifierKinds()) classifiers << QString::fromStdString(kind.name);
+  struct Case {
+    const char* row;
+    const char* column;
+    QStringList offered;  // in any order
+    const char* chosen;   // nullptr: nothing is chosen
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"Справочник", "ИмяСубТипа", {"Очистить"}, nullptr, nullptr},
+      {"Класс", "ИмяСубТипа", classifiers, "KVSR", "KVSR"},
+      {"Справочник", "ТипВключения", linked, "Вирт.объект", "5"},
+      {"Сумма", "ТипВключения", {"Очистить", "Контекст"}, "Контекст", "4"},
+      {"ID", "ТипВключения", every, nullptr, nullptr},  // not the list the row before narrowed
+      {"Справочник", "ТипВключения", linked, "Очистить", ""},
+      {"СправочникКод", "ТипРазыменовки", {"ID", "Код", "Наименование"}, "Наименование", "Наименование"},
+      {"Сумма", "ТипРазыменовки", {}, nullptr, nullptr},  // tied to nothing: typed by hand
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " / " + c.column);
+    ASSERT_TRUE(Rows().Locate("ИмяПоля", Variant(c.row)));
+    TCoolGridColumn& column = Column(c.column);
+    grid_->SetSelectedColumn(&column);
+    const QModelIndex cell = grid_->View()->currentIndex();
+    const bool button = HasOrdinal(column.description.editStyle, 2);
+    QTest::keyClick(grid_->View(), button ? Qt::Key_F2 : Qt::Key_F4);
+    auto* list = qobject_cast<QComboBox*>(grid_->View()->indexWidget(cell));
+    ASSERT_NE(list, nullptr);
+    if (button) QTest::mouseClick(list, Qt::LeftButton);  // its drop button
+    if (!c.offered.isEmpty()) EXPECT_TRUE(list->view()->isVisible());
+    QStringList offered;
+    for (int i = 0; i < list->count(); ++i) offered << list->itemText(i);
+    offered.sort();
+    QStringList expected = c.offered;
+    expected.sort();
+    EXPECT_EQ(offered.join(","), expected.join(","));
+    EXPECT_EQ(list->isEditable(), c.offered.isEmpty());
+    list->hidePopup();
+    if (!c.chosen) {
+      QTest::keyClick(list, Qt::Key_Escape);
+      continue;
+    }
+    list->setCurrentIndex(list->findText(QString::fromUtf8(c.chosen)));
+    QTest::keyClick(list, Qt::Key_Return);
+    if (Rows().State() != DataSetState::Browse) Rows().Post();
+    EXPECT_EQ(Cell(c.row, c.column), c.stored);
+  }
+  grid_->Widget()->hide();
+  Rows().CancelUpdates();
 }
 
 TEST_F(FieldCellEditor, MissingOrWrongParametersAreRefused) {

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QColor>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -58,6 +61,13 @@ TEST_F(LinkEditorForm, CtrlAltKAddsTheLinkedKeyAndOKSavesIt) {
     model.Fields().Delete();
     QTest::keyClick(form.cgFields().View(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(model.Fields().Locate("TargetField", Variant("Код"))) << "the linked layer's natural key";
+    // The new key field's row is marked as inserted; the filter item's row is not marked.
+    QAbstractItemModel& cells = *form.cgFields().View()->model();
+    QStringList backgrounds;
+    for (int row = 0; row < cells.rowCount(); ++row)
+      backgrounds << cells.data(cells.index(row, 1), Qt::DisplayRole).toString() + "=" +
+                         cells.data(cells.index(row, 1), Qt::BackgroundRole).value<QColor>().name();
+    EXPECT_EQ(backgrounds.join(" ").toStdString(), "Сумма=#000000 Код=#7feb89");
     Click(form, "btOK");
     EXPECT_FALSE(form.isVisible());
   });

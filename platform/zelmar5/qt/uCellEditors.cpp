@@ -126,6 +126,8 @@ int KindOf(const TGridColumn& description, const TField* field) {
 
 }  // namespace
 
+bool OffersPickList(const TGridColumn& column) { return !column.pickList.empty() || column.dropDown != nullptr; }
+
 QWidget* TCellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                            const QModelIndex& index) const {
   TCoolGridColumn* column = grid_.ColumnAtSection(index.column());
@@ -136,6 +138,10 @@ QWidget* TCellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionVi
   QWidget* editor = nullptr;
   switch (kind) {
     case kPick: {
+      // The editor opens on the current record: the column's owner fills the list for it.
+      if (column->description.dropDown)
+        if (TField* current = set->FindField(column->FieldName()))
+          grid_.Guard([&] { column->description.dropDown(column->description, *current); });
       auto* combo = new QComboBox(parent);
       for (const TPickItem& item : column->description.pickList) combo->addItem(QString::fromStdString(item.text));
       combo->setEditable(column->description.pickList.empty());

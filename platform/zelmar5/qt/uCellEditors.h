@@ -1,8 +1,9 @@
 #pragma once
 // The grid's in-place editors, chosen by the column's edit style and its field's type: a
 // drop-down of the pick list, an ellipsis button beside the text (the grid's edit button), a
-// drop-down calendar for dates, an up-down box for integers, a line for everything else. Check
-// boxes need no editor: the model toggles them. A column with an editChange handler (a handbook
+// drop-down calendar for dates, an up-down box for integers, a line for everything else. A pick
+// list is (re)filled by the column's dropDown handler, for the record the grid stands on, each
+// time its editor opens. Check boxes need no editor: the model toggles them. A column with an editChange handler (a handbook
 // column) drops a list of values down while the user types into its line.
 
 #include <QStyledItemDelegate>
@@ -35,6 +36,10 @@ class TCellEditorDelegate : public QStyledItemDelegate {
 
   TCoolGrid& grid_;
 };
+
+// Whether the column drops a pick list down: one it holds, or one its dropDown handler fills
+// as the list opens.
+bool OffersPickList(const TGridColumn& column);
 
 // The value an item of a typing list puts into the editor: its text before the first " - ".
 std::string EditDropDownValue(const std::string& item);

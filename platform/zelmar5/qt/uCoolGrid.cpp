@@ -197,7 +197,7 @@ class TCoolGrid::TGridView : public QTableView {
       if (!grid_.EditRefused(cell.column())) grid_.EditButtonClick(*column);
       return true;
     }
-    if (column->description.pickList.empty() || !(model()->flags(cell) & Qt::ItemIsEditable)) return false;
+    if (!OffersPickList(column->description) || !(model()->flags(cell) & Qt::ItemIsEditable)) return false;
     QTableView::edit(cell);
     if (auto* list = qobject_cast<QComboBox*>(indexWidget(cell))) list->showPopup();
     return true;

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "platform/belmaro/uText.h"
+#include "platform/zelmar5/qt/uCellEditors.h"
 
 namespace mv {
 
@@ -303,7 +304,7 @@ Qt::ItemFlags TCoolGridModel::flags(const QModelIndex& index) const {
   // A read-only field (a system field, one metadata marks so) is as read-only as its column.
   const bool readOnly = description.readOnly || (field && field->ReadOnly());
   const bool editable = !column->IsNodeColumn() && !grid_.GetReadOnly() && set && !set->ReadOnly() &&
-                        (!readOnly || (description.listWhenReadOnly && !description.pickList.empty())) &&
+                        (!readOnly || (description.listWhenReadOnly && OffersPickList(description))) &&
                         HasOrdinal(description.options, ColumnOption::Editable) && field;
   if (!editable) return flags;
   return IsCheckColumn(description) ? flags | Qt::ItemIsUserCheckable : flags | Qt::ItemIsEditable;

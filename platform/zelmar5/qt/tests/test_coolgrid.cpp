@@ -281,6 +281,52 @@ TEST_F(CoolGridTest, RecordKeysInsertDeleteAfterTheQuestionAndOpenTheCellsList) 
   grid.Widget()->hide();
 }
 
+// A column without a list of its own whose owner fills one as it drops down: each opening, by
+// F4 or Alt+Down, fills it for the row the grid stands on, and the chosen item is that row's.
+TEST_F(CoolGridTest, ADropDownHandlerFillsThePickListForTheRowItOpensOn) {
+  grid.Widget()->show();
+  grid.Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(grid.Widget()));
+  TGridColumn& code = grid.GetActiveColumns().Column(0).description;
+  IncludeOrdinal(code.editStyle, 1);
+  int filled = 0;
+  code.dropDown = [&](TGridColumn& column, TField& field) {
+    ++filled;
+    const std::string amount = field.DataSet()->FieldByName("Сумма").AsString();
+    column.pickList = {{"до " + amount, 1}, {"от " + amount, 2}};
+  };
+  const struct {
+    int row;
+    Qt::KeyboardModifiers modifiers;
+    Qt::Key key;
+    QStringList items;
+    int chosen;
+  } cases[] = {
+      {1, Qt::NoModifier, Qt::Key_F4, {"до 10", "от 10"}, 1},
+      {2, Qt::AltModifier, Qt::Key_Down, {"до 20", "от 20"}, 0},
+      {1, Qt::NoModifier, Qt::Key_F4, {"до 10", "от 10"}, 0},
+  };
+  for (const auto& c : cases) {
+    grid.View()->setFocus();
+    grid.View()->setCurrentIndex(Model().index(c.row, 0));
+    QTest::keyClick(grid.View(), c.key, c.modifiers);
+    auto* list = qobject_cast<QComboBox*>(grid.View()->indexWidget(Model().index(c.row, 0)));
+    ASSERT_TRUE(list) << "row " << c.row << ": the key opens the list";
+    EXPECT_TRUE(list->view()->isVisible());
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+    EXPECT_EQ(items, c.items) << "row " << c.row;
+    list->hidePopup();
+    list->setCurrentIndex(c.chosen);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(Cell(c.row, 0), c.items[c.chosen]);
+  }
+  EXPECT_EQ(filled, 3) << "filled once per opening";
+  EXPECT_TRUE(errors.empty());
+  set.CancelUpdates();
+  grid.Widget()->hide();
+}
+
 TEST_F(CoolGridTest, ARefusedValueIsReportedAndTheCellKeepsItsValue) {
   EXPECT_FALSE(Model().setData(Model().index(0, 1), "много", Qt::EditRole));
   ASSERT_EQ(errors.size(), 1u);
