@@ -256,6 +256,7 @@ void TEventedObject::CopyConnectionsFrom(IConnectionPoints* source) {
       target = created.Get();
       points_.push_back(EventPoint{eventName, std::move(created), false});
       otherSpellings_.clear();
+      recentNames_.reset();
     } else {
       target = &DelegateFor(eventName);
     }
