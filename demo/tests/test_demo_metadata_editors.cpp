@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QInputDialog>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <set>
 
@@ -20,6 +22,18 @@
 #include "platform/host/uClassRegistry.h"
 
 using namespace mv;
+
+namespace {
+
+// The layers editor the menu «Сервис» opened as the window's only form; nullptr when none did.
+TaxLayers* OpenLayersEditor(TDemoWindow& window) {
+  MenuItem(window.Window(), "С&ервис", kLayersEditorItem)->trigger();
+  QApplication::processEvents();
+  if (window.Frame().OpenedForms().size() != 1u) return nullptr;
+  return dynamic_cast<TaxLayers*>(window.Frame().OpenedForms()[0].Get());
+}
+
+}  // namespace
 
 TEST_F(DemoJourney, TheServiceMenuOpensTheLayerHandBookWithTheDemosLayers) {
   EXPECT_TRUE(ReadClassEntry(*HostClassRegistry(), CLSID_TaxLayerHandBook)) << "registered at start";
@@ -93,10 +107,7 @@ TEST_F(DemoJourney, TheServiceMenuOpensTheLayersEditorOverTheDemosLayers) {
 TEST_F(DemoJourney, TheLayersEditorChoosesALayerTypeInTheLayerHandBookDialog) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   Show(window);
-  MenuItem(window.Window(), "С&ервис", kLayersEditorItem)->trigger();
-  QApplication::processEvents();
-  ASSERT_EQ(window.Frame().OpenedForms().size(), 1u);
-  auto* editor = dynamic_cast<TaxLayers*>(window.Frame().OpenedForms()[0].Get());
+  TaxLayers* editor = OpenLayersEditor(window);
   ASSERT_NE(editor, nullptr);
   TCoolGrid& layers = editor->cgCaptions();
   const int row = RowWhere(layers, "NAME", "Расходы бюджета");
@@ -129,15 +140,12 @@ TEST_F(DemoJourney, TheLayersEditorChoosesALayerTypeInTheLayerHandBookDialog) {
 
 // The layers editor's command "ВзятьИз" opens the GetFrom builder on the current field; its
 // "..." chooses the source layer in the layer handbook dialog, and the builder then offers that
-// layer's fields and fills its grids from them. The journey leaves a PNG of the editor with the
-// builder over it.
+// layer's fields and fills its grids from them; saving adds the fields the rows name to the
+// layer's fields. The journey leaves a PNG of the editor with the builder over it.
 TEST_F(DemoJourney, TheLayersEditorsGetFromBuilderFillsItsGridsFromTheChosenSourceLayer) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   Show(window);
-  MenuItem(window.Window(), "С&ервис", kLayersEditorItem)->trigger();
-  QApplication::processEvents();
-  ASSERT_EQ(window.Frame().OpenedForms().size(), 1u);
-  auto* editor = dynamic_cast<TaxLayers*>(window.Frame().OpenedForms()[0].Get());
+  TaxLayers* editor = OpenLayersEditor(window);
   ASSERT_NE(editor, nullptr);
   const int row = RowWhere(editor->cgCaptions(), "NAME", "Расходы бюджета");
   ASSERT_GE(row, 0);
@@ -176,15 +184,31 @@ TEST_F(DemoJourney, TheLayersEditorsGetFromBuilderFillsItsGridsFromTheChosenSour
     destinations = builder->DestFields().rowCount();
     faults = mv::testing::GeometryFaults(*builder);
     SaveWithDialog(*editor->Window(), *builder, Png("journey_layers_editor_getfrom.png"));
-    builder->reject();
+    // Saving adds the filled rows' fields, unnamed yet, under the prefix asked for.
+    QTimer::singleShot(10, [] {
+      auto* prefix = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(prefix, nullptr);
+      prefix->setTextValue("Спр");
+      prefix->accept();
+    });
+    for (QPushButton* button : builder->findChildren<QPushButton*>())
+      if (button->text() == "Сохранить") QTest::mouseClick(button, Qt::LeftButton);
   });
   QTest::mouseClick(getFrom->Widget(), Qt::LeftButton);
   SetModalRunner(nullptr);
   EXPECT_TRUE(shown);
   EXPECT_EQ(handbookCaption, "Выбор слоя");
   EXPECT_FALSE(offered.isEmpty()) << "the handbook layer's fields";
-  EXPECT_GT(keys, 0) << offered.join(", ").toStdString();
-  EXPECT_GT(destinations, 0);
+  EXPECT_EQ(offered, (QStringList{"Код", "Наименование"}));
+  EXPECT_EQ(keys, 1) << "the code";
+  EXPECT_EQ(destinations, 1) << "the name";
   EXPECT_THAT(faults, ::testing::IsEmpty());
+  TStaticSet& fields = editor->ssDetail();
+  ASSERT_TRUE(fields.Locate("FIELDNAME", Variant("СпрНаименование")));
+  EXPECT_EQ(fields.FieldByName("DBNAME").AsString(), "STRFIELD01");
+  EXPECT_EQ(fields.FieldByName("DISPLAYLABEL").AsString(), "Наименование");
+  EXPECT_EQ(fields.FieldByName("FORMULA").AsString(), "ВзятьИз(\"Справочник.КБК\",\"Наименование\",\"СпрКод=Код\",нет)");
+  ASSERT_TRUE(fields.Locate("FIELDNAME", Variant("СпрКод")));
+  EXPECT_EQ(fields.FieldByName("FIELDROLE").AsInteger(), 1);
   editor->CancelAll();
 }

@@ -38,6 +38,8 @@ QTableWidget* MakeGrid(QWidget* parent, const QStringList& titles) {
   auto* table = new QTableWidget(0, static_cast<int>(titles.size()), parent);
   table->setHorizontalHeaderLabels(titles);
   table->verticalHeader()->setVisible(false);
+  // The columns share the grid's width, so that their titles show whole.
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   table->setColumnHidden(0, true);
   return table;
 }

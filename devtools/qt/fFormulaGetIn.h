@@ -11,7 +11,8 @@
 // the source columns offer its fields, "Ключи из источника" and "Поля из источника" append its
 // key and value fields, a new source clears the source names it lacks, and "Сохранить" first adds
 // to the layer being designed the destination fields still unnamed (asking once for a prefix of
-// their names).
+// their names): the key rows' fields too. The current-layer columns offer the layer's own fields.
+
 #include <QDialog>
 #include <functional>
 #include <optional>

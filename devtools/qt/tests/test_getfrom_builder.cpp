@@ -27,8 +27,9 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// The designer's field descriptions get the column "ИмяПоляБД". "Тест.Источник" (800): a source with two keys, a money value, a group header, a reference and a
-// hidden system field. "Тест.Товары" (700) takes "Цена" from its "Сумма" by "Код".
+// The designer's field descriptions get the column "ИмяПоляБД". "Тест.Источник" (800): a source
+// with two keys, a money value, a group header, a reference and a hidden system field.
+// "Тест.Товары" (700) takes "Цена" from its "Сумма" by "Код".
 const std::string kFixture = std::string(mv::testing::kLinksFixture) + R"(
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9919, 990, 'ИмяПоляБД', 'DBName', 3, 2, 18, 255);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (800, 'Источник', 'LayerData', 'Тест.Источник');
