@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/fields/uHandbookFormItf.h"
 #include "engine/fields/uLayerFieldTypeCodes.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
+#include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uGroupData.h"
 
 namespace mv::devtools {
 
@@ -13,6 +18,10 @@ namespace {
 constexpr const char* kSender = "TfFormulaGetIn";
 // A source field bit: the field is of an applied type.
 constexpr int64_t kAppliedTypeFlag = 1;
+constexpr const char* kFieldDescriptions = "Платформа.Слои.ОписанияПолей";
+// The description's fields the metadata rows lack (fields of applied types) join them by name.
+constexpr const char* kMergeDescription =
+    "keys=ИмяПоля; update=false; ИмяПоля=FieldName; РольПоля=FieldRole; ТипПоля=FieldType; НазваниеКолонки=DisplayLabel;";
 
 bool HoldsNoValue(int64_t type) {
   return type == LayerFieldType::Reference || type == LayerFieldType::Detail || type == LayerFieldType::DynamicDetail;
@@ -33,7 +42,8 @@ void SetIfPresent(TStaticSet& set, const std::string& column, const Variant& val
 
 }  // namespace
 
-TGetFromSource::TGetFromSource(ILayersManager* manager, const std::string& alias, const std::string& name) {
+TGetFromSource::TGetFromSource(ILayersManager* manager, const std::string& alias, const std::string& name)
+    : alias_(alias) {
   const std::string shown = name.empty() ? alias : name;
   if (!manager) throw EBaseException(kSender, "Не могу получить манеджер слоев.", "GetSourceLayer");
   if (alias.empty() || !manager->LayerExists(alias))
@@ -107,6 +117,50 @@ void TGetFromSource::AddFieldTo(TStaticSet& fields, const TGetFromColumns& colum
   SetIfPresent(fields, columns.position, value("FieldPosition"));
   SetIfPresent(fields, columns.width, value("Width"));
   fields.Post();
+}
+
+std::vector<std::string> TGetFromSource::ChooseFields(ILayersManager& manager, IDialogService& dialogs,
+                                                     const std::vector<std::string>& taken) const {
+  ComPtr<IHandbookForm> form = CreateObjectAs<IHandbookForm>(kHandbookFormName);
+  if (!form) throw EBaseException(kSender, "Окно выбора полей недоступно", "ChooseFields");
+  ComPtr<ILayer> layer = manager.CreateLayer(Variant(kFieldDescriptions));
+  ComPtr<IVariables> context = CoVariables::Create();
+  context->Set("$Layer.СлойИД", Variant(manager.GetLayerID(alias_, false)));
+  layer->Open(context.Get(), false);
+  TStaticSet& rows = *layer->GetData();
+  ApplyGroupData(rows, fields_, kMergeDescription);
+
+  const bool withSystemFields = dialogs.IsKeyDown(THostKey::Shift);
+  const TSector name = rows.SectorByName("ИмяПоля"), role = rows.SectorByName("РольПоля"),
+                type = rows.SectorByName("ТипПоля");
+  for (RecBuf record : rows.VisibleRecords()) {
+    const bool left = (!type.IsNull(record) && HoldsNoValue(type.AsInteger(record))) ||
+                      (!withSystemFields && (role.IsNull(record) || role.AsInteger(record) <= 0)) ||
+                      name.IsNull(record) || Contains(taken, name.AsString(record));
+    if (!left) continue;
+    rows.GotoRecord(record);
+    rows.Delete();
+  }
+  // The list is the user's choice only: nothing of it is ever saved.
+  rows.CommitUpdates();
+  if (rows.IsEmpty()) {
+    TDialogRequest request;
+    request.caption = "Сообщение";
+    request.text = "Все поля выбраны";
+    request.icon = TDialogIcon::Information;
+    dialogs.Ask(request);
+    return {};
+  }
+  // The rows are all of one layer: its alias says nothing.
+  if (TField* alias = rows.FindField("СлойАлиас")) alias->SetVisible(false);
+  auto options = MakeCom<TParamValues>();
+  options->Set_AsString("Заголовок", "Добавляемые поля");
+  options->Set_Value("MultiSelect", Variant(true));
+  options->Set_Value("MultiSelect_ViewSelectionOnly", Variant(3));
+  if (form->ShowHandbook(layer.Get(), options.Get()) != 1) return {};
+  std::vector<std::string> chosen;
+  for (RecBuf record : rows.VisibleRecords()) chosen.push_back(name.AsString(record));
+  return chosen;
 }
 
 void DropUnknownSourceFields(TGetFromMapping& mapping, const TGetFromSource& source) {

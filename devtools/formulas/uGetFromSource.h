@@ -19,6 +19,7 @@
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/com/uComPtr.h"
+#include "platform/host/uHostItf.h"
 
 namespace mv::devtools {
 
@@ -46,11 +47,20 @@ class TGetFromSource {
   // type 21 with its applied type. A column `fields` lacks is left out.
   void AddFieldTo(TStaticSet& fields, const TGetFromColumns& columns, const std::string& newName,
                   const std::string& sourceName) const;
+  // The source fields the user marks by hand in the screens' handbook dialog "Добавляемые поля":
+  // the rows of the metadata layer "Платформа.Слои.ОписанияПолей" of this layer, merged with its
+  // description, less what holds no value, what `taken` names (without regard to case) and,
+  // unless Shift is held down, the system fields. Answers the marked names in order; nothing
+  // when cancelled, or when no field is left, which `dialogs` then tells ("Все поля выбраны").
+  // Raises EBaseException when the screens offer no handbook dialog.
+  std::vector<std::string> ChooseFields(ILayersManager& manager, IDialogService& dialogs,
+                                        const std::vector<std::string>& taken) const;
 
  private:
   template <typename Keep>
   std::vector<std::string> NamesWhere(Keep keep) const;
 
+  std::string alias_;
   ComPtr<ILayerDescription> description_;
   TStaticSet* fields_;
 };

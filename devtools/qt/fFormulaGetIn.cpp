@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include "engine/components/uProjectUtils.h"
 #include "metaeditors/uLayersComServer.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/host/uModalFormItf.h"
@@ -109,6 +110,12 @@ TfFormulaGetIn::TfFormulaGetIn(QWidget* parent) : QDialog(parent) {
   autoDest_ = new QPushButton("Поля из источника", this);
   autoDest_->setObjectName("btnAutoDest");
   layout->addWidget(autoDest_, 3, 1);
+  selectKeys_ = new QPushButton("Выбрать ключи...", this);
+  selectKeys_->setObjectName("btnSelectKeys");
+  layout->addWidget(selectKeys_, 6, 2);
+  selectDest_ = new QPushButton("Выбрать поля...", this);
+  selectDest_->setObjectName("btnSelectDest");
+  layout->addWidget(selectDest_, 3, 2);
 
   singleLine_ = new QCheckBox("Однострочная формула", this);
   layout->addWidget(singleLine_, 7, 0);
@@ -140,6 +147,8 @@ TfFormulaGetIn::TfFormulaGetIn(QWidget* parent) : QDialog(parent) {
   connect(choose, &QPushButton::clicked, this, guarded(&TfFormulaGetIn::ebSourceLayerEditButtonClick));
   connect(autoKeys_, &QPushButton::clicked, this, guarded(&TfFormulaGetIn::btnAutoKeysClick));
   connect(autoDest_, &QPushButton::clicked, this, guarded(&TfFormulaGetIn::btnAutoDestClick));
+  connect(selectKeys_, &QPushButton::clicked, this, guarded(&TfFormulaGetIn::btnSelectKeysClick));
+  connect(selectDest_, &QPushButton::clicked, this, guarded(&TfFormulaGetIn::btnSelectDestClick));
   connect(addDest, &QPushButton::clicked, this, [this] { AddDestRow(); });
   connect(addKey, &QPushButton::clicked, this, [this] { AddKeyRow(); });
   connect(singleLine_, &QCheckBox::toggled, this, [this] { cbSingleLineClick(); });
@@ -184,21 +193,36 @@ std::vector<std::string> TfFormulaGetIn::TakenSources() const {
   return taken;
 }
 
-void TfFormulaGetIn::btnAutoKeysClick() {
-  if (sourceLayer_->text().isEmpty()) return;
-  for (const std::string& name : Source().AutoKeys(TakenSources())) {
+void TfFormulaGetIn::AppendKeySources(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
     AddKeyRow();
     SetCell(*keys_, keys_->rowCount() - 1, KeySource, name);
   }
 }
 
-void TfFormulaGetIn::btnAutoDestClick() {
-  if (sourceLayer_->text().isEmpty()) return;
-  for (const std::string& name : Source().AutoDestinations(TakenSources())) {
+void TfFormulaGetIn::AppendDestSources(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
     AddDestRow();
     SetCell(*destFields_, destFields_->rowCount() - 1, DestSource, name);
   }
 }
+
+void TfFormulaGetIn::btnAutoKeysClick() {
+  if (!sourceLayer_->text().isEmpty()) AppendKeySources(Source().AutoKeys(TakenSources()));
+}
+
+void TfFormulaGetIn::btnAutoDestClick() {
+  if (!sourceLayer_->text().isEmpty()) AppendDestSources(Source().AutoDestinations(TakenSources()));
+}
+
+std::vector<std::string> TfFormulaGetIn::ChosenSourceFields() {
+  if (sourceLayer_->text().isEmpty() || !layers_) return {};
+  return Source().ChooseFields(*layers_, *GetDialogService(), TakenSources());
+}
+
+void TfFormulaGetIn::btnSelectKeysClick() { AppendKeySources(ChosenSourceFields()); }
+
+void TfFormulaGetIn::btnSelectDestClick() { AppendDestSources(ChosenSourceFields()); }
 
 void TfFormulaGetIn::cbSingleLineClick() {
   priority_->setVisible(singleLine_->isChecked());

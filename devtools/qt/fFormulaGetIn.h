@@ -9,7 +9,8 @@
 //
 // The source layer's field descriptions come from the engine's layers manager the caller gives:
 // the source columns offer its fields, "Ключи из источника" and "Поля из источника" append its
-// key and value fields, a new source clears the source names it lacks, and "Сохранить" first adds
+// key and value fields, "Выбрать ключи..." and "Выбрать поля..." the fields the user marks in a
+// list of them, a new source clears the source names it lacks, and "Сохранить" first adds
 // to the layer being designed the destination fields still unnamed (asking once for a prefix of
 // their names): the key rows' fields too. The current-layer columns offer the layer's own fields.
 
@@ -58,6 +59,10 @@ class TfFormulaGetIn : public QDialog {
   // leaving out fields either grid names already; nothing while no source layer is chosen.
   void btnAutoKeysClick();
   void btnAutoDestClick();
+  // Append the source fields the user marks in a list of the source layer's fields (system
+  // fields too while Shift is held down); nothing while no source layer is chosen.
+  void btnSelectKeysClick();
+  void btnSelectDestClick();
   // What the pick lists of the current-layer and the source-layer columns offer.
   std::vector<std::string> CurrentPickList();
   std::vector<std::string> SourcePickList();
@@ -71,6 +76,8 @@ class TfFormulaGetIn : public QDialog {
   QCheckBox& SingleLine() { return *singleLine_; }
   QPushButton& AutoKeys() { return *autoKeys_; }
   QPushButton& AutoDest() { return *autoDest_; }
+  QPushButton& SelectKeys() { return *selectKeys_; }
+  QPushButton& SelectDest() { return *selectDest_; }
 
   // Shows the window modally and answers its result; replaceable where no one can answer.
   std::function<int(QDialog&)> runModal = [](QDialog& dialog) { return dialog.exec(); };
@@ -84,6 +91,9 @@ class TfFormulaGetIn : public QDialog {
   const TGetFromSource& Source();
   // The source column values of both grids.
   std::vector<std::string> TakenSources() const;
+  void AppendKeySources(const std::vector<std::string>& names);
+  void AppendDestSources(const std::vector<std::string>& names);
+  std::vector<std::string> ChosenSourceFields();
   void WriteMapping(TStaticSet& fields, const TGetFromColumns& columns, const TGetFromLoaded& loaded);
 
   IUnknown* host_ = nullptr;
@@ -102,6 +112,8 @@ class TfFormulaGetIn : public QDialog {
   QLabel* priorityLabel_;
   QPushButton* autoKeys_;
   QPushButton* autoDest_;
+  QPushButton* selectKeys_;
+  QPushButton* selectDest_;
 };
 
 }  // namespace mv::devtools

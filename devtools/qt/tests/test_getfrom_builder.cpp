@@ -1,7 +1,8 @@
 // The GetFrom builder with a source layer, as the designer opens it through its registered
 // controller: the source columns offer the source layer's fields, the automatic filling appends
 // its key and value fields, and "Сохранить" adds the destination fields still unnamed (under the
-// prefix asked once) from the source's descriptions before it writes the calls. Below, the
+// prefix asked once) from the source's descriptions before it writes the calls; fields may also be
+// chosen by hand in a list of the source's field descriptions. Below, the
 // source layer's rules on their own: errors, dropping unknown names and how an added field is
 // described.
 
@@ -20,6 +21,9 @@
 #include "devtools/designer/tests/uLinksFixture.h"
 #include "devtools/formulas/uGetFromSource.h"
 #include "devtools/qt/fFormulaGetIn.h"
+#include "platform/controls/uForm.h"
+#include "platform/controls/uToolBar.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
 
 using namespace mv;
 using namespace mv::devtools;
@@ -149,6 +153,41 @@ TEST_F(GetFromBuilder, ACancelledPrefixAddsNothingAndTheWindowShowsAgain) {
   EXPECT_EQ(shows, 1) << "the window came back after the refused save";
   EXPECT_EQ(Fields().RecordCount(), 3);
   EXPECT_EQ(FieldValue("Цена", "Формула"), "ВзятьИз(\"Тест.Источник\",\"Сумма\",\"Код\",да)");
+}
+
+TEST_F(GetFromBuilder, FieldsChosenByHandAreTheMarkedOnesTheGridsDoNotName) {
+  QString caption;
+  QStringList offered;
+  std::vector<std::string> errors;
+  Build([&](TfFormulaGetIn& form) {
+    form.showError = [&](const std::string& message) { errors.push_back(message); };
+    SetModalRunner([&](TForm& shown) {
+      caption = shown.Caption();
+      auto* grid = dynamic_cast<TCoolGrid*>(TControl::Of(shown.Widget()->findChild<QWidget*>("cgLayerView")));
+      ASSERT_TRUE(grid);
+      TStaticSet& rows = *grid->GetActiveDataSet();
+      for (RecBuf record : rows.VisibleRecords()) offered << QString::fromStdString(rows.SectorByName("ИмяПоля").AsString(record));
+      ASSERT_TRUE(rows.Locate("ИмяПоля", Variant("Итог")));
+      QTest::keyClick(grid->View(), Qt::Key_Space);
+      auto* ok = dynamic_cast<TToolBarButton*>(TControl::Of(shown.Widget()->findChild<QWidget*>("tbOK")));
+      ASSERT_TRUE(ok);
+      ok->Click();
+    });
+    QTest::mouseClick(&form.SelectDest(), Qt::LeftButton);
+    SetModalRunner(nullptr);
+    ASSERT_EQ(form.DestFields().rowCount(), 2);
+    EXPECT_EQ(form.DestFields().item(1, 2)->text(), "Итог") << "the one marked";
+
+    QTest::mouseClick(&form.AutoKeys(), Qt::LeftButton);
+    QTest::mouseClick(&form.SelectKeys(), Qt::LeftButton);
+    EXPECT_EQ(form.Keys().rowCount(), 2) << "nothing was left to choose";
+  });
+  EXPECT_THAT(errors, ::testing::IsEmpty());
+  EXPECT_EQ(caption, "Добавляемые поля");
+  EXPECT_EQ(offered, (QStringList{"Период", "Итог"})) << "no system field, no reference, none a grid names";
+  ASSERT_FALSE(dialogs_->ShownMessages().empty());
+  EXPECT_EQ(dialogs_->ShownMessages().back().text, "Все поля выбраны");
+  EXPECT_EQ(dialogs_->ShownMessages().back().caption, "Сообщение");
 }
 
 TEST_F(GetFromBuilder, TheSourceLayerIsFoundOrNamedInTheError) {
