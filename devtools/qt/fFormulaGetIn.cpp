@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -75,6 +76,19 @@ class TPickListDelegate : public QStyledItemDelegate {
   const std::function<void(const std::string&)>& showError_;
 };
 
+QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  return button;
+}
+
+// A grid's commands side by side under it, sharing its width.
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
+  auto* row = new QHBoxLayout();
+  for (QPushButton* button : buttons) row->addWidget(button);
+  return row;
+}
+
 void SetPickList(QTableWidget& table, int column, QObject* owner, std::function<std::vector<std::string>()> list,
                  const std::function<void(const std::string&)>& showError) {
   table.setItemDelegateForColumn(column, new TPickListDelegate(owner, std::move(list), showError));
@@ -97,25 +111,17 @@ TfFormulaGetIn::TfFormulaGetIn(QWidget* parent) : QDialog(parent) {
   destFields_ = MakeGrid(this, {"Number", "Поле текущего слоя", "Поле слоя-источника", "Разрешена вставка", "Агрегат"});
   layout->addWidget(destFields_, 2, 0, 1, 3);
   auto* addDest = new QPushButton("Добавить поле", this);
-  layout->addWidget(addDest, 3, 0);
+  autoDest_ = NamedButton(this, "btnAutoDest", "Поля из источника");
+  selectDest_ = NamedButton(this, "btnSelectDest", "Выбрать поля...");
+  layout->addLayout(ButtonRow({addDest, autoDest_, selectDest_}), 3, 0, 1, 3);
 
   layout->addWidget(new QLabel("Как сопоставить слои", this), 4, 0, 1, 3);
   keys_ = MakeGrid(this, {"Number", "Поле текущего слоя", "Поле слоя-источника"});
   layout->addWidget(keys_, 5, 0, 1, 3);
   auto* addKey = new QPushButton("Добавить ключ", this);
-  layout->addWidget(addKey, 6, 0);
-  autoKeys_ = new QPushButton("Ключи из источника", this);
-  autoKeys_->setObjectName("btnAutoKeys");
-  layout->addWidget(autoKeys_, 6, 1);
-  autoDest_ = new QPushButton("Поля из источника", this);
-  autoDest_->setObjectName("btnAutoDest");
-  layout->addWidget(autoDest_, 3, 1);
-  selectKeys_ = new QPushButton("Выбрать ключи...", this);
-  selectKeys_->setObjectName("btnSelectKeys");
-  layout->addWidget(selectKeys_, 6, 2);
-  selectDest_ = new QPushButton("Выбрать поля...", this);
-  selectDest_->setObjectName("btnSelectDest");
-  layout->addWidget(selectDest_, 3, 2);
+  autoKeys_ = NamedButton(this, "btnAutoKeys", "Ключи из источника");
+  selectKeys_ = NamedButton(this, "btnSelectKeys", "Выбрать ключи...");
+  layout->addLayout(ButtonRow({addKey, autoKeys_, selectKeys_}), 6, 0, 1, 3);
 
   singleLine_ = new QCheckBox("Однострочная формула", this);
   layout->addWidget(singleLine_, 7, 0);
