@@ -84,6 +84,16 @@ TGetFromLoaded LoadGetFromMapping(TStaticSet& fields, const TGetFromColumns& col
   return loaded;
 }
 
+std::vector<std::string> CurrentFieldPickList(TStaticSet& fields, const TGetFromColumns& columns) {
+  const TSector name = fields.SectorByName(columns.name), role = fields.FindSector(columns.role);
+  std::vector<std::string> names;
+  for (RecBuf record : fields.VisibleRecords()) {
+    const bool system = role && !role.IsNull(record) && (role.AsInteger(record) == -1 || role.AsInteger(record) == 0);
+    if (!system) names.push_back(name.AsString(record));
+  }
+  return names;
+}
+
 void ApplyGetFromMapping(TStaticSet& fields, const TGetFromColumns& columns, const TGetFromMapping& mapping,
                          const TGetFromLoaded& loaded) {
   bool editedWritten = false;

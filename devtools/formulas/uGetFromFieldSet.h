@@ -12,6 +12,7 @@
 //     mapping it replaces lose their calls.
 
 #include <string>
+#include <vector>
 
 #include "devtools/formulas/uGetFromFormula.h"
 #include "platform/zelmar5/uStaticSet.h"
@@ -24,6 +25,15 @@ struct TGetFromColumns {
   std::string role = "РольПоля";
   std::string type = "ТипПоля";                   // absent: no SUM default
   std::string aggregate = "АгрегирующаяФункция";  // absent: aggregates are not stored
+  // What a field added from the source layer's description gets (a column absent is left out).
+  std::string displayLabel = "НазваниеКолонки";
+  std::string dbName = "ИмяПоляБД";
+  std::string defaultValue = "ЗначениеПоУмолчанию";
+  std::string size = "РазмерПоля";
+  std::string typeRef = "ПрикладнойТипИД";
+  std::string mask = "Маска";
+  std::string position = "Позиция";
+  std::string width = "ШиринаКолонки";
 };
 
 // What the builder started from.
@@ -36,6 +46,10 @@ struct TGetFromLoaded {
 
 // Reads the current row's call; a formula that is no GetFrom call gives empty grids.
 TGetFromLoaded LoadGetFromMapping(TStaticSet& fields, const TGetFromColumns& columns);
+
+// The names of the fields a current-layer column offers: every field but the system ones (role
+// -1 or 0), in row order.
+std::vector<std::string> CurrentFieldPickList(TStaticSet& fields, const TGetFromColumns& columns);
 
 // Writes `mapping` into the field rows (edits and posts them); the current row ends on the
 // edited field. Raises EBaseException "Ошибка денормализации однострочного ВзятьИз: в поле

@@ -59,8 +59,9 @@ class TShowFormGetInController : public ComImplements<TBaseObject, IController> 
     CheckRequiredParams(kClassName, params, {"Слой"});
     TStaticSet& data = *RequiredLayerParam(kClassName, params)->GetData();
     TFocusGuard focus;
+    ComPtr<ILayersManager> layers = CreateObjectAs<ILayersManager>("TLayersManager");
     devtools::TfFormulaGetIn form;
-    form.Execute(GetProjectServer().Get(), data, devtools::TGetFromColumns{});
+    form.Execute(GetProjectServer().Get(), layers.Get(), data, devtools::TGetFromColumns{});
   }
 };
 

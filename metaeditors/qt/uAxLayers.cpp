@@ -40,6 +40,22 @@ constexpr const char* kClearItem = "Очистить";
 constexpr const char* kRetired = "Данная операция больше не поддерживается! Используйте новый интерфейс редактора слоев.";
 constexpr const char* kCacheController = "Платформа.Слои.СброситьКэш";
 
+// The field grid's columns as the GetFrom builder reads and fills them (the grid keeps no
+// applied type of its own).
+const devtools::TGetFromColumns kGetFromColumns{.name = "FIELDNAME",
+                                                .formula = "FORMULA",
+                                                .role = "FIELDROLE",
+                                                .type = "FIELDTYPE",
+                                                .aggregate = "AGGREGATEFUNC",
+                                                .displayLabel = "DISPLAYLABEL",
+                                                .dbName = "DBNAME",
+                                                .defaultValue = "DEFAULTVALUE",
+                                                .size = "FIELDSIZE",
+                                                .typeRef = {},
+                                                .mask = "MASK",
+                                                .position = "FieldPosition",
+                                                .width = "Width"};
+
 constexpr const char* kCaptionScript =
     "[PumpData] {select l.ID, l.NAME, l.LAYERTYPE, l.TABLENAME, l.READONLY, l.USEVERSIONS, l.MACROSNAME, "
     "l.FACIALACCCLS, l.SENDERID, l.SENDERRECORDID, l.CRYPTOSTATUS, l.CREATEDATE, l.CREATERUSER, l.UPDATEDATE, "
@@ -895,8 +911,10 @@ void TaxLayers::cgDetailFORMULA22EditButtonClick() {
 void TaxLayers::ToolButton3Click() {
   TStaticSet& fields = ssDetail(kFieldsDetail);
   if (!fields.Active() || fields.IsEmpty()) return;
+  // The engine, when it runs in the process, describes the source layers.
+  ComPtr<ILayersManager> layers = CreateObjectAs<ILayersManager>("TLayersManager");
   devtools::TfFormulaGetIn builder(Window());
-  builder.Execute(Project(), fields, {"FIELDNAME", "FORMULA", "FIELDROLE", "FIELDTYPE", "AGGREGATEFUNC"});
+  builder.Execute(Project(), layers.Get(), fields, kGetFromColumns);
 }
 
 // --- Selection dialogs and re-checks -----------------------------------------------------------

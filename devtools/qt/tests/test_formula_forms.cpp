@@ -135,7 +135,7 @@ TEST(GetFromBuilderForm, LoadsTheEditedCallAndWritesWhatTheGridsHold) {
     builder.Filter().setText("Год = 2025");
     return static_cast<int>(QDialog::Accepted);
   };
-  form.Execute(nullptr, *fields, {});
+  form.Execute(nullptr, nullptr, *fields, {});
   EXPECT_EQ(fields->FieldByName("ИмяПоля").AsString(), "Итог") << "back on the edited row";
   EXPECT_EQ(fields->FieldByName("Формула").AsString(),
             "ВзятьИзСингл(\"План\",\"Сумма=СуммаПлана,Факт=СуммаФакта\",\"КБК\",да,\"Год = 2025\",5)");
@@ -153,7 +153,7 @@ TEST(GetFromBuilderForm, ARefusedWriteIsShownAndTheWindowOpensAgain) {
     EXPECT_TRUE(builder.Priority().isHidden());
     return static_cast<int>(++shown == 1 ? QDialog::Accepted : QDialog::Rejected);
   };
-  form.Execute(nullptr, *fields, {});
+  form.Execute(nullptr, nullptr, *fields, {});
   EXPECT_EQ(shown, 2);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Ошибка денормализации однострочного ВзятьИз: в поле Факт уже задана формула вычисления!");
