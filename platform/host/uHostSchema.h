@@ -11,7 +11,10 @@
 //
 // The registry (HostRegistry) is a tree of named nodes under one root row (ID 0) that the script
 // creates; NameKey is the node's name case-folded, so that names are unique per parent without
-// regard to case. Removing a node removes everything below it.
+// regard to case. Removing a node removes everything below it. Every node keeps when and by whom
+// it was created (CreateDate, CreaterUser) and last written (UpdateDate, UpdaterUser); a trigger
+// stamps the server's time and login. Nodes of a database made before the registry kept these
+// have them Null: when they changed is unknown.
 
 #include <string_view>
 
@@ -19,10 +22,12 @@
 
 namespace mv {
 
-// The statements that create the host's tables, for RunSqlScript.
+// The statements that create the host's tables, for RunSqlScript; EnsureHostSchema adds the
+// registry's change-time trigger after them.
 std::string_view HostSchemaScript();
 
-// Creates the host's tables unless the database has them already.
+// Creates the host's tables unless the database has them already, and brings an older registry
+// up to date (the change-time columns and their trigger).
 void EnsureHostSchema(const FbConnection& connection);
 
 // Whether `name` (as the catalogue spells it, in capitals) is one of the host's tables.

@@ -6,6 +6,7 @@
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostSql.h"
+#include "platform/host/uRegistryEntryInfoItf.h"
 
 namespace mv {
 
@@ -85,7 +86,7 @@ Variant DecodeValue(int32_t type, const Variant& stored) {
   }
 }
 
-class TRegistryNode : public ComImplements<TBaseObject, IRegistryNode> {
+class TRegistryNode : public ComImplements<TBaseObject, IRegistryNode, IRegistryEntryInfo> {
  public:
   TRegistryNode(std::shared_ptr<const FbConnection> db, int32_t id, std::string name, std::string path)
       : db_(std::move(db)), id_(id), name_(std::move(name)), path_(std::move(path)) {}
@@ -148,6 +149,15 @@ class TRegistryNode : public ComImplements<TBaseObject, IRegistryNode> {
                  [&](const std::string& sql, const std::vector<Variant>& ids) { removed = ExecuteSql(transaction, sql, ids); });
     transaction.End();
     if (removed == 0) ThrowRemoved("Remove");
+  }
+
+  TRegistryEntryInfo Info() override {
+    auto rows = QuerySql(*db_, "select CreateDate, CreaterUser, UpdateDate, UpdaterUser from HostRegistry where ID = ?",
+                         {Variant(id_)});
+    if (rows.empty()) ThrowRemoved("Info");
+    const TSqlRow& row = rows[0];
+    return TRegistryEntryInfo{id_, row[0], row[1].IsNull() ? std::string() : row[1].AsString(), row[2],
+                              row[3].IsNull() ? std::string() : row[3].AsString()};
   }
 
  private:
