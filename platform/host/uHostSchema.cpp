@@ -1,6 +1,7 @@
 #include "platform/host/uHostSchema.h"
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uLog.h"
 #include "platform/host/uHostSql.h"
 #include "platform/zelmar5/db/uFbScript.h"
 
@@ -176,14 +177,19 @@ bool HasRegistryChangeTrigger(const FbConnection& connection) {
 }
 
 // Another workplace may bring the same database up to date at the same moment: when a step is
-// refused, it stands if the other workplace's step is now in place.
-void RunUpgradeStep(const FbConnection& connection, std::string_view script, bool (*isDone)(const FbConnection&)) {
-  if (isDone(connection)) return;
+// refused, it stands if the other workplace's step is now in place. A login that may not change
+// the database's structure still opens it as it is. Answers whether the step is in place.
+bool RunUpgradeStep(const FbConnection& connection, std::string_view script, bool (*isDone)(const FbConnection&)) {
+  if (isDone(connection)) return true;
   try {
     RunSqlScript(connection, script);
-  } catch (const EBaseException&) {
-    if (!isDone(connection)) throw;
+  } catch (const EBaseException& e) {
+    if (isDone(connection)) return true;
+    Log::Write(LogLevel::Warning, "Реестр",
+               "Реестр не хранит время изменения узлов, базу данных должен обновить ее владелец: " + e.Message());
+    return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -192,9 +198,11 @@ std::string_view HostSchemaScript() { return kHostSchema; }
 
 void EnsureHostSchema(const FbConnection& connection) {
   if (!HasHostSchema(connection)) RunSqlScript(connection, kHostSchema);
-  RunUpgradeStep(connection, kRegistryChangeColumns, HasRegistryChangeColumns);
-  RunUpgradeStep(connection, kRegistryChangeTrigger, HasRegistryChangeTrigger);
+  if (RunUpgradeStep(connection, kRegistryChangeColumns, HasRegistryChangeColumns))
+    RunUpgradeStep(connection, kRegistryChangeTrigger, HasRegistryChangeTrigger);
 }
+
+bool RegistryKeepsChangeTimes(const FbConnection& connection) { return HasRegistryChangeColumns(connection); }
 
 bool IsHostTable(std::string_view name) {
   for (std::string_view table : kHostTables)

@@ -27,8 +27,12 @@ namespace mv {
 std::string_view HostSchemaScript();
 
 // Creates the host's tables unless the database has them already, and brings an older registry
-// up to date (the change-time columns and their trigger).
+// up to date (the change-time columns and their trigger). When the login may not change the
+// database's structure, the registry stays as it was (a warning is logged) and keeps no times.
 void EnsureHostSchema(const FbConnection& connection);
+
+// Whether the registry of the database keeps the change times of its nodes.
+bool RegistryKeepsChangeTimes(const FbConnection& connection);
 
 // Whether `name` (as the catalogue spells it, in capitals) is one of the host's tables.
 bool IsHostTable(std::string_view name);

@@ -296,6 +296,30 @@ TEST_P(HostRegistry, ARegistryWithoutChangeTimesLoadsAndStampsItsNextWrites) {
   EnsureHostSchema(older.Connection());
 }
 
+// When the registry cannot be brought up to date (here a column of the same name is in the way,
+// as the structure is for a login that may not change it), the workplace still opens it and
+// works with it; its nodes' times stay unknown.
+TEST_P(HostRegistry, ARegistryThatCannotBeUpdatedStillOpensWithUnknownTimes) {
+  TestDatabase older({}, GetParam());
+  EnsureHostSchema(older.Connection());
+  RunSqlScript(older.Connection(),
+               "drop trigger HostRegistry_BIU_Times;\n"
+               "alter table HostRegistry drop CreaterUser, drop UpdateDate, drop UpdaterUser;\n");
+
+  THostProjectOptions options;
+  options.connection = older.Settings();
+  options.login = "tester";
+  ComPtr<THostProject> project = MakeCom<THostProject>(std::move(options));
+  ComPtr<IRegistryNode> node = project->Root()->CreateNode("Настройки\\Узел");
+  node->SetValue(Variant(int32_t{7}));
+  EXPECT_EQ(node->Value().AsInt32(), 7);
+  const TRegistryEntryInfo info = InfoOf(node);
+  EXPECT_NE(info.id, 0);
+  EXPECT_TRUE(info.changed.IsNull());
+  node->Remove();
+  EXPECT_THROW(InfoOf(node), EBaseException) << "a removed node";
+}
+
 INSTANTIATE_TEST_SUITE_P(Reach, HostRegistry, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
 
 }  // namespace
