@@ -385,8 +385,8 @@ void TCheckAppTypeFieldController::CheckLayer(const TLayerCheck& check, TStaticS
   const bool correctInPlace = callerData != nullptr || (options.correct && !options.directSql);
   if (!data || options.correct) {
     // A pass that only reads needs the checked columns, not the layer's system columns.
-    if (!correctInPlace && !checkKeys)
-      if (const std::string columns = ColumnsToRead(check.layer, check.fields); !columns.empty()) context->Set(kColumnsToRead, Variant(columns));
+    const std::string columns = correctInPlace || checkKeys ? "" : ColumnsToRead(check.layer, check.fields);
+    if (!columns.empty()) context->Set(kColumnsToRead, Variant(columns));
     try {
       dataLayer = OpenLayer(*check.manager, check.alias, 225, context.Get());
       data = dataLayer->GetData();

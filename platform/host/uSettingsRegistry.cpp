@@ -94,7 +94,11 @@ class TRegistryNode : public ComImplements<TBaseObject, IRegistryNode, IRegistry
   // asked of the database on first need.
   TRegistryNode(std::shared_ptr<const FbConnection> db, std::shared_ptr<std::optional<bool>> keepsTimes, int32_t id,
                 std::string name, std::string path)
-      : db_(std::move(db)), keepsTimes_(std::move(keepsTimes)), id_(id), name_(std::move(name)), path_(std::move(path)) {}
+      : db_(std::move(db)),
+        keepsTimes_(std::move(keepsTimes)),
+        id_(id),
+        name_(std::move(name)),
+        path_(std::move(path)) {}
 
   std::string Name() override { return name_; }
   std::string Path() override { return path_; }

@@ -318,12 +318,14 @@ TEST_F(RegistryChanges, AWriteListsTheEntryForTheDayItWasWritten) {
   EXPECT_THAT(Listed(today.c_str(), ">="), ::testing::IsEmpty());
   project_->Root()->FindNode("Бюджет\\Объекты\\Настройки\\Неизвестно")->SetValue(Variant("снова"));
   EXPECT_THAT(Listed(today.c_str(), ">="), ::testing::ElementsAre("Неизвестно"));
-  EXPECT_THAT(Listed(today.c_str(), "<"), ::testing::ElementsAre("Граница\\Конец", "Граница\\Начало", "Граница\\После", "Раньше"))
+  EXPECT_THAT(Listed(today.c_str(), "<"),
+              ::testing::ElementsAre("Граница\\Конец", "Граница\\Начало", "Граница\\После", "Раньше"))
       << "written today, it is not listed before today";
 }
 
 TEST_F(RegistryChanges, BranchesAndTheKindOfListingChooseWhatIsScanned) {
-  EXPECT_THAT(Listed("01.02.2020", "=", {{"$Layer.ВетвьРеестра", Variant("%root%\\Объекты\\Настройки\\Граница, Бюджет\\Нет")}}),
+  const Variant branches("%root%\\Объекты\\Настройки\\Граница, Бюджет\\Нет");
+  EXPECT_THAT(Listed("01.02.2020", "=", {{"$Layer.ВетвьРеестра", branches}}),
               ::testing::ElementsAre("Конец", "Начало"));
   EXPECT_THAT(Listed("01.02.2020", "=", {{"$Layer.Тип", Variant("Компоненты")}}), ::testing::IsEmpty());
   EXPECT_THAT(Listed("01.02.2020", "=", {{"$Layer.Тип", Variant("Реестр")}}), ::testing::SizeIs(2));
