@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "controllers/uControllerParams.h"
+#include "devtools/audit/uRegistryChanges.h"
 #include "devtools/audit/uSysChangeLogSave.h"
 #include "devtools/designer/uTableCatalogue.h"
+#include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uSqlNames.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uLayerItf.h"
@@ -102,6 +104,8 @@ class TComponentsRun {
   void RunOneComponent(const std::string& alias, const std::string& key);
   void RunDateMode();
   void RunFurtherTables();
+  void ListRegistryChanges();
+  void AddRegistryRow(const TRegistryChange& change);
 
   // The changed-record set: a layer over `table` (the description's own when empty) that reads
   // only the change columns and has the run's working fields.
@@ -151,7 +155,8 @@ void TComponentsRun::Run() {
 
   const std::string kind = UpperCase(context_->Get("$Layer.Тип").AsString());
   if (SameText(table_, kRegistryTable)) {
-    // The host's settings registry keeps no change times of its entries: nothing to list.
+    if (!kind.empty() && kind.find("РЕЕС") == std::string::npos) return;
+    if (!oneComponent) ListRegistryChanges();
     return;
   }
   if (!kind.empty() && kind.find("КОМП") == std::string::npos) return;
@@ -159,6 +164,34 @@ void TComponentsRun::Run() {
     RunOneComponent(alias, key);
   else
     RunDateMode();
+}
+
+// A project without a settings registry has no entries to list.
+void TComponentsRun::ListRegistryChanges() {
+  ComPtr<IRegistry> registry = QueryAs<IRegistry>(GetProjectServer());
+  if (!registry) return;
+  const TChangeRange range =
+      RegistryChangeRange(context_->Get("$Layer.Дата"), context_->Get("$Layer.Дата.Ограничение").AsString());
+  for (const TRegistryChange& change :
+       FindRegistryChanges(*registry->Root(), RegistryBranches(context_->Get("$Layer.ВетвьРеестра")), range))
+    AddRegistryRow(change);
+}
+
+void TComponentsRun::AddRegistryRow(const TRegistryChange& change) {
+  const TRegistryEntryInfo& info = change.info;
+  out_.Append();
+  SetValue(out_.FieldByName("ID"), Variant(info.id));
+  out_.FieldByName("СлойКомпонента").SetAsString(change.branch);
+  out_.FieldByName("НК").SetAsString(change.key);
+  out_.FieldByName("Тип").SetAsString("Реестр");
+  out_.FieldByName("Дата").SetAsInteger(DateEx(info.changed.AsDate()));
+  SetValue(out_.FieldByName("ДатаВремя"), info.changed);
+  SetValue(out_.FieldByName("UpdateDate"), info.changed);
+  SetValue(out_.FieldByName("CreateDate"), info.created);
+  SetValue(out_.FieldByName("CreaterUser"), Variant(info.creator));
+  SetValue(out_.FieldByName("UpdaterUser"), Variant(info.changer));
+  out_.Post();
+  MarkUnmodified();
 }
 
 void TComponentsRun::ReadTableName() {

@@ -11,8 +11,14 @@
 // changed detail record through its owner or header records up to the component head; a head
 // counts its changed details in "ИзмененияДеталей" and tells in "СобственныеИзменения" whether it
 // changed itself. The changed-record set of the run is published in the result layer's context
-// as "$Changes_All" (merged with the set of an earlier run when there is one). The host's settings
-// registry keeps no change times of its entries, so "ИмяТаблицы" = "<Реестр>" lists nothing.
+// as "$Changes_All" (merged with the set of an earlier run when there is one).
+//
+// "ИмяТаблицы" = "<Реестр>" (any letter case) lists, in date mode only, the entries of the host's
+// settings registry changed in the range (uRegistryChanges.h): the branches of
+// "$Layer.ВетвьРеестра" or the system's own, one row per entry with "Тип" = "Реестр", the branch
+// in "СлойКомпонента" and the entry's path below it in "НК". An entry whose change time is unknown
+// (written before the registry kept it) is not listed. Without a registry nothing is listed;
+// "$Layer.Тип" without "РЕЕС" skips the registry, as one without "КОМП" skips the components.
 //
 // Parameters: "Слой" (required), "НеПроверятьСлои" (quoted aliases left out; by default the
 // installed components, the state history and the audit layer), "ТипСлоев" (layer type code,

@@ -12,6 +12,7 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uNaturalKey.h"
 #include "engine/dataaccess/uNaturalKeyRecalculation.h"
+#include "engine/dataaccess/uSqlNames.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -253,6 +254,25 @@ void TCheckAppTypeFieldController::WriteOutputLine(const std::string& line) {
 
 namespace {
 
+// The layer context's list of the columns its select reads.
+constexpr const char* kColumnsToRead = "СписокПолейДляВыборки";
+
+// The columns a reading pass over the checked fields needs: the ID, the version (the SQL
+// correction restricts to the first one read) and the checked columns; empty, so that the layer
+// reads all, when a field is not one plain column.
+std::string ColumnsToRead(ILayer* layer, const std::vector<TCheckedField>& checked) {
+  if (!layer) return "";
+  std::string columns = "ld.ID";
+  ILayerFieldsDescription& described = *layer->GetDescription()->Fields();
+  if (described.Find("LayerVersion") && described.Get_FieldRole() >= 0) columns += ",ld.LayerVersion";
+  for (const TCheckedField& field : checked) {
+    if (!IsSqlName(field.column) || !described.Find(field.name) || !SameText(described.Get_DBName(), field.column))
+      return "";
+    columns += ",ld." + field.column;
+  }
+  return columns;
+}
+
 ComPtr<IVariables> ValuesContext(int32_t versionNumber) {
   auto context = MakeCom<TVariables>();
   if (versionNumber == -1 || versionNumber == 0) context->Set("$Version.ВыбратьБезОграничений", Variant(1));
@@ -362,7 +382,11 @@ void TCheckAppTypeFieldController::CheckLayer(const TLayerCheck& check, TStaticS
   ComPtr<ILayer> dataLayer;
   ComPtr<IVariables> context = ValuesContext(check.versionNumber);
   TStaticSet* data = callerData;
+  const bool correctInPlace = callerData != nullptr || (options.correct && !options.directSql);
   if (!data || options.correct) {
+    // A pass that only reads needs the checked columns, not the layer's system columns.
+    const std::string columns = correctInPlace || checkKeys ? "" : ColumnsToRead(check.layer, check.fields);
+    if (!columns.empty()) context->Set(kColumnsToRead, Variant(columns));
     try {
       dataLayer = OpenLayer(*check.manager, check.alias, 225, context.Get());
       data = dataLayer->GetData();
@@ -371,7 +395,6 @@ void TCheckAppTypeFieldController::CheckLayer(const TLayerCheck& check, TStaticS
       return;
     }
   }
-  const bool correctInPlace = callerData != nullptr || (options.correct && !options.directSql);
 
   std::vector<TField*> fields;
   for (const TCheckedField& field : check.fields) fields.push_back(&data->FieldByName(field.name));

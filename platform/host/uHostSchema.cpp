@@ -1,5 +1,7 @@
 #include "platform/host/uHostSchema.h"
 
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uLog.h"
 #include "platform/host/uHostSql.h"
 #include "platform/zelmar5/db/uFbScript.h"
 
@@ -73,6 +75,10 @@ CREATE TABLE HostRegistry (
   NameKey   VARCHAR(255) NOT NULL,
   ValueType INTEGER DEFAULT 0 NOT NULL,
   ValueData BLOB SUB_TYPE BINARY,
+  CreateDate  TIMESTAMP,
+  CreaterUser VARCHAR(31),
+  UpdateDate  TIMESTAMP,
+  UpdaterUser VARCHAR(31),
   CONSTRAINT PK_HostRegistry PRIMARY KEY (ID),
   CONSTRAINT UQ_HostRegistry_Name UNIQUE (ParentRef, NameKey),
   CONSTRAINT FK_HostRegistry_Parent FOREIGN KEY (ParentRef) REFERENCES HostRegistry (ID) ON DELETE CASCADE,
@@ -120,6 +126,36 @@ END^
 SET TERM ; ^
 )sql";
 
+// The change times of registry nodes, added to a database whose registry was made without them
+// (its nodes keep Null times: when they last changed is unknown). The trigger, like those of the
+// system's tables, stamps the server's time and login so that no client can forge them.
+constexpr std::string_view kRegistryChangeColumns = R"sql(
+ALTER TABLE HostRegistry ADD CreateDate TIMESTAMP, ADD CreaterUser VARCHAR(31),
+  ADD UpdateDate TIMESTAMP, ADD UpdaterUser VARCHAR(31);
+)sql";
+
+constexpr std::string_view kRegistryChangeTrigger = R"sql(
+SET TERM ^ ;
+
+CREATE TRIGGER HostRegistry_BIU_Times FOR HostRegistry ACTIVE BEFORE INSERT OR UPDATE POSITION 1 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+  END
+  NEW.UpdaterUser = CURRENT_USER;
+  NEW.UpdateDate = CURRENT_TIMESTAMP;
+END^
+
+SET TERM ; ^
+)sql";
+
 constexpr std::string_view kHostTables[] = {"DBUSERS",     "DBGROUPS",     "USERSINGROUPS", "DBRIGHTS",
                                             "USERSRIGHTS", "GROUPSRIGHTS", "HOSTREGISTRY"};
 
@@ -128,13 +164,45 @@ bool HasHostSchema(const FbConnection& connection) {
               .empty();
 }
 
+bool HasRegistryChangeColumns(const FbConnection& connection) {
+  return !QuerySql(connection, "select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?",
+                   {Variant("HOSTREGISTRY"), Variant("UPDATEDATE")})
+              .empty();
+}
+
+bool HasRegistryChangeTrigger(const FbConnection& connection) {
+  return !QuerySql(connection, "select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?",
+                   {Variant("HOSTREGISTRY_BIU_TIMES")})
+              .empty();
+}
+
+// Another workplace may bring the same database up to date at the same moment: when a step is
+// refused, it stands if the other workplace's step is now in place. A login that may not change
+// the database's structure still opens it as it is. Answers whether the step is in place.
+bool RunUpgradeStep(const FbConnection& connection, std::string_view script, bool (*isDone)(const FbConnection&)) {
+  if (isDone(connection)) return true;
+  try {
+    RunSqlScript(connection, script);
+  } catch (const EBaseException& e) {
+    if (isDone(connection)) return true;
+    Log::Write(LogLevel::Warning, "Реестр",
+               "Реестр не хранит время изменения узлов, базу данных должен обновить ее владелец: " + e.Message());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view HostSchemaScript() { return kHostSchema; }
 
 void EnsureHostSchema(const FbConnection& connection) {
   if (!HasHostSchema(connection)) RunSqlScript(connection, kHostSchema);
+  if (RunUpgradeStep(connection, kRegistryChangeColumns, HasRegistryChangeColumns))
+    RunUpgradeStep(connection, kRegistryChangeTrigger, HasRegistryChangeTrigger);
 }
+
+bool RegistryKeepsChangeTimes(const FbConnection& connection) { return HasRegistryChangeColumns(connection); }
 
 bool IsHostTable(std::string_view name) {
   for (std::string_view table : kHostTables)

@@ -11,7 +11,10 @@
 //
 // The registry (HostRegistry) is a tree of named nodes under one root row (ID 0) that the script
 // creates; NameKey is the node's name case-folded, so that names are unique per parent without
-// regard to case. Removing a node removes everything below it.
+// regard to case. Removing a node removes everything below it. Every node keeps when and by whom
+// it was created (CreateDate, CreaterUser) and last written (UpdateDate, UpdaterUser); a trigger
+// stamps the server's time and login. Nodes of a database made before the registry kept these
+// have them Null: when they changed is unknown.
 
 #include <string_view>
 
@@ -19,11 +22,17 @@
 
 namespace mv {
 
-// The statements that create the host's tables, for RunSqlScript.
+// The statements that create the host's tables, for RunSqlScript; EnsureHostSchema adds the
+// registry's change-time trigger after them.
 std::string_view HostSchemaScript();
 
-// Creates the host's tables unless the database has them already.
+// Creates the host's tables unless the database has them already, and brings an older registry
+// up to date (the change-time columns and their trigger). When the login may not change the
+// database's structure, the registry stays as it was (a warning is logged) and keeps no times.
 void EnsureHostSchema(const FbConnection& connection);
+
+// Whether the registry of the database keeps the change times of its nodes.
+bool RegistryKeepsChangeTimes(const FbConnection& connection);
 
 // Whether `name` (as the catalogue spells it, in capitals) is one of the host's tables.
 bool IsHostTable(std::string_view name);

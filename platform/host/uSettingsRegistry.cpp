@@ -1,11 +1,14 @@
 #include "platform/host/uSettingsRegistry.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/belmaro/uText.h"
+#include "platform/host/uHostSchema.h"
 #include "platform/host/uHostSql.h"
+#include "platform/host/uRegistryEntryInfoItf.h"
 
 namespace mv {
 
@@ -85,10 +88,17 @@ Variant DecodeValue(int32_t type, const Variant& stored) {
   }
 }
 
-class TRegistryNode : public ComImplements<TBaseObject, IRegistryNode> {
+class TRegistryNode : public ComImplements<TBaseObject, IRegistryNode, IRegistryEntryInfo> {
  public:
-  TRegistryNode(std::shared_ptr<const FbConnection> db, int32_t id, std::string name, std::string path)
-      : db_(std::move(db)), id_(id), name_(std::move(name)), path_(std::move(path)) {}
+  // `keepsTimes` is shared by the nodes of one root: whether the registry keeps change times,
+  // asked of the database on first need.
+  TRegistryNode(std::shared_ptr<const FbConnection> db, std::shared_ptr<std::optional<bool>> keepsTimes, int32_t id,
+                std::string name, std::string path)
+      : db_(std::move(db)),
+        keepsTimes_(std::move(keepsTimes)),
+        id_(id),
+        name_(std::move(name)),
+        path_(std::move(path)) {}
 
   std::string Name() override { return name_; }
   std::string Path() override { return path_; }
@@ -150,10 +160,24 @@ class TRegistryNode : public ComImplements<TBaseObject, IRegistryNode> {
     if (removed == 0) ThrowRemoved("Remove");
   }
 
+  TRegistryEntryInfo Info() override {
+    if (!*keepsTimes_) *keepsTimes_ = RegistryKeepsChangeTimes(*db_);
+    if (!**keepsTimes_) {
+      StoredValue();  // raises for a removed node
+      return TRegistryEntryInfo{id_};
+    }
+    auto rows = QuerySql(*db_, "select CreateDate, CreaterUser, UpdateDate, UpdaterUser from HostRegistry where ID = ?",
+                         {Variant(id_)});
+    if (rows.empty()) ThrowRemoved("Info");
+    const TSqlRow& row = rows[0];
+    return TRegistryEntryInfo{id_, row[0], row[1].IsNull() ? std::string() : row[1].AsString(), row[2],
+                              row[3].IsNull() ? std::string() : row[3].AsString()};
+  }
+
  private:
   ComPtr<TRegistryNode> MakeNode(int32_t id, std::string name) {
     std::string path = JoinPath(path_, name);
-    return MakeCom<TRegistryNode>(db_, id, std::move(name), std::move(path));
+    return MakeCom<TRegistryNode>(db_, keepsTimes_, id, std::move(name), std::move(path));
   }
 
   ComPtr<TRegistryNode> FindChild(const std::string& name) {
@@ -216,6 +240,7 @@ class TRegistryNode : public ComImplements<TBaseObject, IRegistryNode> {
   }
 
   std::shared_ptr<const FbConnection> db_;
+  std::shared_ptr<std::optional<bool>> keepsTimes_;
   int32_t id_;
   std::string name_;
   std::string path_;
@@ -224,7 +249,8 @@ class TRegistryNode : public ComImplements<TBaseObject, IRegistryNode> {
 }  // namespace
 
 ComPtr<IRegistryNode> OpenRegistryRoot(std::shared_ptr<const FbConnection> connection) {
-  return MakeCom<TRegistryNode>(std::move(connection), kRootID, std::string(), std::string());
+  return MakeCom<TRegistryNode>(std::move(connection), std::make_shared<std::optional<bool>>(), kRootID, std::string(),
+                                std::string());
 }
 
 TAblModuleResolver RegistryMacroResolver(ComPtr<IRegistryNode> root) {

@@ -5,7 +5,8 @@
 // A node object names one row; it reads and writes the database on every call, so what another
 // workplace changed is seen at once. Stored values keep a plain form that every type reads
 // back: integers and floats as decimal text ("." as separator), booleans as "1" / "0", strings
-// and streams as their bytes.
+// and streams as their bytes. Nodes also answer IRegistryEntryInfo (uRegistryEntryInfoItf.h):
+// when and by whom each was created and last written, as the database stamped it.
 
 #include <memory>
 

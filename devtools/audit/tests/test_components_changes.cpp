@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include "devtools/audit/uComponentsChanges.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
@@ -13,6 +15,9 @@
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/com/uDateTime.h"
+#include "platform/host/uHostSql.h"
+#include "platform/host/uRegistryEntryInfoItf.h"
 
 using namespace mv;
 
@@ -232,6 +237,104 @@ TEST_F(ComponentsChanges, RefusesRunsWithoutARangeOrWithUnknownNames) {
     EXPECT_THAT(error, ::testing::HasSubstr(c.error)) << c.table;
   }
   EXPECT_EQ(QueryValue(db_.Connection(), "select count(*) from LayerData").AsInt64(), 6);
+}
+
+// Entries of the settings registry, as a workplace wrote them, by their last change: the day's
+// bounds of a range count, folders and entries of unknown time are never listed.
+class RegistryChanges : public ComponentsChanges {
+ protected:
+  RegistryChanges() {
+    ComPtr<IRegistryNode> settings = project_->Root()->CreateNode("Бюджет\\Объекты\\Настройки");
+    const std::pair<const char*, const char*> entries[] = {{"Граница\\Начало", "2020-02-01 00:00:00"},
+                                                           {"Граница\\Конец", "2020-02-02 00:00:00"},
+                                                           {"Граница\\После", "2020-02-02 00:00:01"},
+                                                           {"Раньше", "2020-01-31 23:59:59"},
+                                                           {"Неизвестно", nullptr}};
+    for (const auto& [path, changed] : entries) {
+      ComPtr<IRegistryNode> entry = settings->CreateNode(path);
+      entry->SetValue(Variant("значение"));
+      ids_[path] = QueryAs<IRegistryEntryInfo>(entry)->Info().id;
+    }
+    // Only the server stamps change times: the fixture's times need its stamps off.
+    Execute("alter trigger HostRegistry_BIU_Times inactive");
+    for (const auto& [path, changed] : entries)
+      ExecuteSql(db_.Connection(), "update HostRegistry set UpdateDate = ?, UpdaterUser = 'u5' where ID = ?",
+                 {changed ? Variant(changed) : Variant::Null(), Variant(ids_[path])});
+    Execute("alter trigger HostRegistry_BIU_Times active");
+  }
+
+  void Execute(const char* sql) { ExecuteSql(db_.Connection(), sql); }
+
+  // The listed entries' "НК", sorted.
+  std::vector<std::string> Listed(const char* date, const char* operation,
+                                  std::initializer_list<std::pair<const char*, Variant>> context = {}) {
+    result_->GetData()->Clear();
+    result_->GetContextParams()->Clear();
+    result_->GetContextParams()->Set("$Layer.Дата", Variant(date));
+    result_->GetContextParams()->Set("$Layer.Дата.Ограничение", Variant(operation));
+    Run(context, {{"ИмяТаблицы", Variant("<реестр>")}});
+    std::vector<std::string> keys;
+    TStaticSet& data = *result_->GetData();
+    for (data.First(); !data.Eof(); data.Next()) keys.push_back(data.FieldByName("НК").AsString());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  }
+
+  std::map<std::string, int32_t> ids_;
+};
+
+TEST_F(RegistryChanges, ListsTheEntriesChangedWithinTheRangeOfDays) {
+  const struct {
+    const char* date;
+    const char* operation;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"01.02.2020", "=", {"Граница\\Конец", "Граница\\Начало"}},
+      {"01.02.2020", ">", {"Граница\\Конец", "Граница\\После"}},
+      {"01.02.2020", "<=", {"Граница\\Конец", "Граница\\Начало", "Раньше"}},
+      {"31.01.2020", "<", {}},
+      {"31.01.2020,01.02.2020", "BETWEEN", {"Граница\\Конец", "Граница\\Начало", "Раньше"}},
+      {"02.02.2020", ">=", {"Граница\\Конец", "Граница\\После"}},
+      {"01.02.2020", "like", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_THAT(Listed(c.date, c.operation), ::testing::ElementsAreArray(c.listed)) << c.operation << " " << c.date;
+
+  Listed("01.02.2020", "=");
+  TStaticSet& row = *result_->GetData();
+  ASSERT_TRUE(row.Locate("НК", Variant("Граница\\Начало")));
+  EXPECT_EQ(row.FieldByName("ID").AsInteger(), ids_["Граница\\Начало"]);
+  EXPECT_EQ(row.FieldByName("СлойКомпонента").AsString(), "%root%\\Объекты\\Настройки");
+  EXPECT_EQ(row.FieldByName("Тип").AsString(), "Реестр");
+  EXPECT_EQ(row.FieldByName("Дата").AsInteger(), 20200201);
+  EXPECT_EQ(row.FieldByName("ДатаВремя").AsDateTime(), EncodeDate(2020, 2, 1));
+  EXPECT_EQ(row.FieldByName("UpdaterUser").AsString(), "u5");
+  EXPECT_FALSE(row.FieldByName("CreateDate").IsNull()) << "stamped when the entry was created";
+  EXPECT_EQ(row.GetUpdateStatus(), UpdateStatus::Unmodified) << "the result layer saves nothing";
+}
+
+TEST_F(RegistryChanges, AWriteListsTheEntryForTheDayItWasWritten) {
+  const std::string today = DateToText(Today());
+  EXPECT_THAT(Listed(today.c_str(), ">="), ::testing::IsEmpty());
+  project_->Root()->FindNode("Бюджет\\Объекты\\Настройки\\Неизвестно")->SetValue(Variant("снова"));
+  EXPECT_THAT(Listed(today.c_str(), ">="), ::testing::ElementsAre("Неизвестно"));
+  EXPECT_THAT(Listed(today.c_str(), "<"),
+              ::testing::ElementsAre("Граница\\Конец", "Граница\\Начало", "Граница\\После", "Раньше"))
+      << "written today, it is not listed before today";
+}
+
+TEST_F(RegistryChanges, BranchesAndTheKindOfListingChooseWhatIsScanned) {
+  const Variant branches("%root%\\Объекты\\Настройки\\Граница, Бюджет\\Нет");
+  EXPECT_THAT(Listed("01.02.2020", "=", {{"$Layer.ВетвьРеестра", branches}}),
+              ::testing::ElementsAre("Конец", "Начало"));
+  EXPECT_THAT(Listed("01.02.2020", "=", {{"$Layer.Тип", Variant("Компоненты")}}), ::testing::IsEmpty());
+  EXPECT_THAT(Listed("01.02.2020", "=", {{"$Layer.Тип", Variant("Реестр")}}), ::testing::SizeIs(2));
+  // One component's history is no matter of the registry.
+  result_->GetData()->Clear();
+  result_->GetContextParams()->Clear();
+  Run({{"$Layer.СлойКомпонента", Variant("Платформа.Тест.Компоненты")}, {"$Layer.НК", Variant("К3")}},
+      {{"ИмяТаблицы", Variant("<Реестр>")}});
+  EXPECT_TRUE(result_->GetData()->IsEmpty());
 }
 
 }  // namespace

@@ -3,10 +3,17 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/host/tests/uHostTestSupport.h"
 #include "platform/host/uClassRegistry.h"
+#include "platform/host/uHostSchema.h"
+#include "platform/host/uHostSql.h"
+#include "platform/host/uRegistryEntryInfoItf.h"
 #include "platform/host/uSettingsRegistry.h"
+#include "platform/com/uDateTime.h"
+#include "platform/zelmar5/db/uFbScript.h"
 
 using namespace mv;
 using namespace mv::hosttest;
@@ -25,6 +32,8 @@ class HostRegistry : public HostDatabaseTest {
     return names;
   }
 };
+
+TRegistryEntryInfo InfoOf(const ComPtr<IRegistryNode>& node) { return QueryAs<IRegistryEntryInfo>(node)->Info(); }
 
 struct TypedValueCase {
   const char* name;
@@ -203,6 +212,112 @@ TEST_P(HostRegistry, ClassEntriesKeepAProgrammaticNameThatAnotherClassTookOver) 
   RemoveClassEntry(*classes, second);
   EXPECT_FALSE(FindClassByProgId(*classes, "Пример.Объект"));
   EXPECT_FALSE(FindClassByProgId(*classes, "")) << "an empty name finds nothing, not the branch itself";
+}
+
+// Creating a node and each write of its type or value stamp the server's time and login; a
+// client cannot set them otherwise, and a write below a node leaves the node's times alone.
+TEST_P(HostRegistry, NodesKeepWhenAndByWhomTheyWereCreatedAndLastWritten) {
+  const std::string login = QueryValue(Db().Connection(), "select CURRENT_USER from RDB$DATABASE").AsString();
+  const double before = Now() - 1.0 / 24;  // the server's clock and ours may differ a little
+  ComPtr<IRegistryNode> node = Root()->CreateNode("Штампы\Узел");
+  const TRegistryEntryInfo created = InfoOf(node);
+  EXPECT_NE(created.id, 0);
+  EXPECT_GE(created.created.AsDate(), before);
+  EXPECT_EQ(created.changed.AsDate(), created.created.AsDate());
+  EXPECT_EQ(created.creator, login);
+  EXPECT_EQ(created.changer, login);
+
+  const auto forgeTimes = [&](const ComPtr<IRegistryNode>& forged) {
+    ExecuteSql(Db().Connection(),
+               "update HostRegistry set CreateDate = '2000-01-01', UpdateDate = '2000-01-01', CreaterUser = 'x', "
+               "UpdaterUser = 'x' where ID = ?",
+               {Variant(InfoOf(forged).id)});
+  };
+  forgeTimes(node);
+  EXPECT_EQ(InfoOf(node).created.AsDate(), created.created.AsDate()) << "the creation stays as it was";
+  EXPECT_GE(InfoOf(node).changed.AsDate(), before) << "a forged change time is the time of that write";
+  EXPECT_EQ(InfoOf(node).creator, login);
+
+  const struct {
+    const char* what;
+    std::function<void(IRegistryNode&)> write;
+  } writes[] = {
+      {"value", [](IRegistryNode& n) { n.SetValue(Variant("значение")); }},
+      {"type", [](IRegistryNode& n) { n.SetValueType(rvtText); }},
+      {"cleared value", [](IRegistryNode& n) { n.SetValue(Variant::Null()); }},
+  };
+  const double old = EncodeDate(2000, 1, 1);
+  for (const auto& write : writes) {
+    ExecuteSql(Db().Connection(), "alter trigger HostRegistry_BIU_Times inactive");
+    forgeTimes(node);
+    ExecuteSql(Db().Connection(), "alter trigger HostRegistry_BIU_Times active");
+    ASSERT_EQ(InfoOf(node).changed.AsDate(), old);
+    write.write(*node);
+    EXPECT_GE(InfoOf(node).changed.AsDate(), before) << write.what;
+  }
+
+  ExecuteSql(Db().Connection(), "alter trigger HostRegistry_BIU_Times inactive");
+  forgeTimes(node);
+  ExecuteSql(Db().Connection(), "alter trigger HostRegistry_BIU_Times active");
+  node->CreateNode("Ниже")->SetValue(Variant(int32_t{1}));
+  EXPECT_EQ(InfoOf(node).changed.AsDate(), old) << "a child's write is not its parent's";
+}
+
+// A database whose registry was made before it kept change times is brought up to date when a
+// workplace opens it: its nodes read with unknown times until they are written again.
+TEST_P(HostRegistry, ARegistryWithoutChangeTimesLoadsAndStampsItsNextWrites) {
+  TestDatabase older({}, GetParam());
+  EnsureHostSchema(older.Connection());
+  RunSqlScript(older.Connection(),
+               "drop trigger HostRegistry_BIU_Times;\n"
+               "alter table HostRegistry drop CreateDate, drop CreaterUser, drop UpdateDate, drop UpdaterUser;\n"
+               "insert into HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) "
+               "values (5, 0, 'Старый', 'старый', 3, 'прежнее');\n");
+
+  THostProjectOptions options;
+  options.connection = older.Settings();
+  options.login = "tester";
+  ComPtr<THostProject> project = MakeCom<THostProject>(std::move(options));
+  ComPtr<IRegistryNode> kept = project->Root()->FindNode("Старый");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->Value().AsString(), "прежнее");
+  const TRegistryEntryInfo unknown = InfoOf(kept);
+  EXPECT_EQ(unknown.id, 5);
+  EXPECT_TRUE(unknown.created.IsNull());
+  EXPECT_TRUE(unknown.changed.IsNull());
+  EXPECT_EQ(unknown.changer, "");
+
+  kept->SetValue(Variant("новое"));
+  EXPECT_FALSE(InfoOf(kept).changed.IsNull());
+  EXPECT_TRUE(InfoOf(kept).created.IsNull()) << "when it was created stays unknown";
+  EXPECT_FALSE(InfoOf(project->Root()->CreateNode("Новый")).created.IsNull());
+
+  // A second workplace opening it finds it up to date.
+  EnsureHostSchema(older.Connection());
+}
+
+// When the registry cannot be brought up to date (here a column of the same name is in the way,
+// as the structure is for a login that may not change it), the workplace still opens it and
+// works with it; its nodes' times stay unknown.
+TEST_P(HostRegistry, ARegistryThatCannotBeUpdatedStillOpensWithUnknownTimes) {
+  TestDatabase older({}, GetParam());
+  EnsureHostSchema(older.Connection());
+  RunSqlScript(older.Connection(),
+               "drop trigger HostRegistry_BIU_Times;\n"
+               "alter table HostRegistry drop CreaterUser, drop UpdateDate, drop UpdaterUser;\n");
+
+  THostProjectOptions options;
+  options.connection = older.Settings();
+  options.login = "tester";
+  ComPtr<THostProject> project = MakeCom<THostProject>(std::move(options));
+  ComPtr<IRegistryNode> node = project->Root()->CreateNode("Настройки\\Узел");
+  node->SetValue(Variant(int32_t{7}));
+  EXPECT_EQ(node->Value().AsInt32(), 7);
+  const TRegistryEntryInfo info = InfoOf(node);
+  EXPECT_NE(info.id, 0);
+  EXPECT_TRUE(info.changed.IsNull());
+  node->Remove();
+  EXPECT_THROW(InfoOf(node), EBaseException) << "a removed node";
 }
 
 INSTANTIATE_TEST_SUITE_P(Reach, HostRegistry, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
