@@ -137,8 +137,9 @@ TEST_F(ViewPlacement, FinalizingACompositeFreesAToolBarWhoseButtonsClickIntoIt) 
     ~Sentinel() { *freed = true; }
   };
   // The click controller holds the bar's view, as the operation buttons' controllers do.
-  buttonView->ConnectController("Клик", MakeController([held = ComPtr<IView>(barView),
-                                                        sentinel = std::make_shared<Sentinel>(freed)](IParamValues*) {}));
+  buttonView->ConnectController("Клик", mv::testing::MakeController([held = ComPtr<IView>(barView),
+                                                                   sentinel = std::make_shared<Sentinel>(freed)](
+                                                                      IParamValues*) {}));
   barView->AddView("Кнопка", buttonView);
   backing->AddView("ПанельИнструментов", barView);
   buttonView.Reset();
