@@ -54,7 +54,7 @@ bool TViewsImpl::InvokeCompositeView(ICompositeView& view, IScriptCallContext& c
     case 1: c.SetResultVariant(Variant(view.GetView(c.ArgStr(0)))); return true;
     case 2: {
       auto element = CastOrRaise<IView>(c.ArgVariant(0).AsUnknown());
-      view.AddView(element->GetInternalObjectName(), element);
+      view.PlaceView(element->GetInternalObjectName(), element);
       return true;
     }
     case 3: view.RemoveView(CastOrRaise<IView>(c.ArgVariant(0).AsUnknown()).Get()); return true;

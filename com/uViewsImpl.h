@@ -11,8 +11,9 @@
 //                                            wraps, uViewComponent.h; Null for none)
 //   1020 "СоставноеПредставление", parent    "Элемент"(name): the element of that name (Null
 //        1010 (ICompositeView)               for none), "ДобавитьЭлемент"(view) and
-//                                            "УдалитьЭлемент"(view); other members are those
-//                                            of "Представление"
+//                                            "УдалитьЭлемент"(view) (an added element stays
+//                                            its holder's: finalizing the composite leaves
+//                                            it be); other members are those of "Представление"
 // An object that is not of the class's kind raises the cast error; errors of the views reach
 // the script.
 

@@ -1,12 +1,8 @@
 #include "demo/uDemoBalancingTable.h"
 
-#include "amendments/balancing/qt/uOperationButtons.h"
-#include "engine/components/uObjectPaths.h"
 #include "platform/belmaro/uBaseExceptions.h"
-#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
-#include "platform/orvanta/uController.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
 
 namespace mv {
@@ -15,8 +11,6 @@ namespace {
 
 constexpr const char* kOperationBindings = "Платформа.Поправки.Операции.ПривязкаКСлоям";
 constexpr const char* kOperationKinds = "Демо.ПодТипыОпераций";
-// Where the interface's pipeline put the operation buttons.
-constexpr const char* kButtonsView = "Представление.Элемент[ПанельИнструментов]";
 
 ComPtr<ILayer> OpenedLayer(ILayersManager& manager, const char* alias) {
   ComPtr<ILayer> layer = manager.CreateLayer(Variant(alias));
@@ -39,21 +33,6 @@ ComPtr<ITruncBalanceManItf> OpenDemoRequestBalancing(ILayersManager& manager) {
   return balancing;
 }
 
-// The operation buttons' click controllers hold the tool bar's view that holds the buttons: taking
-// the buttons off as the window closes lets the tool bar, the buttons and the manager they hold go.
-// A failure here leaves only memory behind, so it is logged and the window still closes.
-void RemoveOperationButtons(IUserInterface& shown, ITruncBalanceManItf& balancing, const Variant& kinds) {
-  try {
-    auto remove = MakeCom<TParamValues>();
-    remove->Set_Value("Представление", GetValueByPath(Variant(ComPtr<IUnknown>(&shown)), kButtonsView));
-    remove->Set_Value("ПодТипыОпераций", kinds);
-    remove->Set_Value("Кэш", QueryAs<IObjectPropsAccessor>(&balancing)->GetPropValue("Кэш"));
-    CreateController(kDeleteOpersButtonsName)->Execute(remove.Get());
-  } catch (const std::exception& e) {
-    Log::Format(LogLevel::Error, "ShowBalancingTable", "Кнопки операций не сняты: {}", e.what());
-  }
-}
-
 void ShowBalancingTable(ILayersManager& manager) {
   ComPtr<ITruncBalanceManItf> balancing = OpenDemoRequestBalancing(manager);
   auto given = MakeCom<TParamValues>();
@@ -61,11 +40,8 @@ void ShowBalancingTable(ILayersManager& manager) {
   given->Set_AsItf("ПодТипыОпераций", ComPtr<IUnknown>(OpenedLayer(manager, kOperationKinds)));
   const std::string caption =
       "Таблица балансировки заявки " + balancing->GetCorrection()->GetData()->FieldByName("Номер").AsString();
-  auto finish = [&balancing, &given](IUserInterface* shown) {
-    if (shown) {
-      RemoveOperationButtons(*shown, *balancing, given->Get_Value("ПодТипыОпераций"));
-      shown->Finalize();
-    }
+  auto finish = [&balancing](IUserInterface* shown) {
+    if (shown) shown->Finalize();
     QueryAs<IObject>(balancing.Get())->Finalize();
   };
   ComPtr<IUserInterface> table;

@@ -31,7 +31,11 @@ class TTestView : public ComImplements<TBaseObject, ICompositeView, IRefreshable
  public:
   explicit TTestView(const std::string& name) { SetInternalObjectName(name); }
   int32_t Get_ControlHandle() override { return 0; }
-  void AddView(const std::string& name, ComPtr<IView> view) override { elements_.emplace_back(name, std::move(view)); }
+  void AddView(const std::string& name, ComPtr<IView> view) override {
+    ++owned;
+    PlaceView(name, std::move(view));
+  }
+  void PlaceView(const std::string& name, ComPtr<IView> view) override { elements_.emplace_back(name, std::move(view)); }
   ComPtr<IView> GetView(const std::string& name) override {
     for (auto& [n, v] : elements_)
       if (n == name) return v;
@@ -48,6 +52,7 @@ class TTestView : public ComImplements<TBaseObject, ICompositeView, IRefreshable
   }
 
   int refreshed = 0;
+  int owned = 0;
 
  private:
   std::vector<std::pair<std::string, ComPtr<IView>>> elements_;
@@ -88,6 +93,7 @@ TEST(ViewsLibrary, CallsReachViewsAndRefuseOtherObjects) {
   call.args = {Variant(AsUnknown(help))};
   ASSERT_EQ(CallLibrary(*library, call, 2, TViewsImpl::clsCompositeView).code, S_OK);
   EXPECT_THAT(frame->Names(), ElementsAre("Справка"));
+  EXPECT_EQ(frame->owned, 0) << "an element a script adds stays its holder's, unfinalized with the composite";
   call.args = {Variant("Справка")};
   ASSERT_EQ(CallLibrary(*library, call, 1, TViewsImpl::clsCompositeView).code, S_OK);
   EXPECT_TRUE(SameObject(call.slot.AsUnknown().Get(), static_cast<ICompositeView*>(help.Get())));

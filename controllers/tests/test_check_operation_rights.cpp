@@ -62,6 +62,7 @@ class TFakeView : public ComImplements<TBaseObject, ICompositeView> {
  public:
   int32_t Get_ControlHandle() override { return 0; }
   void AddView(const std::string& name, ComPtr<IView> view) override { children_->Put(name, view); }
+  void PlaceView(const std::string& name, ComPtr<IView> view) override { AddView(name, std::move(view)); }
   ComPtr<IView> GetView(const std::string& name) override { return QueryAs<IView>(children_->Get(name).Get()); }
   void RemoveView(IView*) override {}
   Variant Get_PropValue(const std::string& name) override {

@@ -1,5 +1,7 @@
 #include "platform/controls/uControlView.h"
 
+#include <algorithm>
+
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
@@ -86,11 +88,44 @@ ComPtr<IParamValues> TControlView::EventParams(TControl* sender) {
 
 // --- the composite view ---
 
+namespace {
+
+bool Holds(const std::vector<IView*>& views, IView* view) { return std::ranges::find(views, view) != views.end(); }
+
+}  // namespace
+
 TControlCompositeView::~TControlCompositeView() { Set_LayoutManager({}); }
+
+void TControlCompositeView::PutView(const std::string& name, ComPtr<IView> view, bool owned) {
+  IView* added = view.Get();
+  children_->Put(name, std::move(view));
+  std::erase(placed_, added);
+  if (!owned && added) placed_.push_back(added);
+  // A replaced child may have been a placed one: keep only views still held.
+  std::erase_if(placed_, [this](IView* placed) {
+    for (int32_t i = 0; i < children_->Count(); ++i)
+      if (QueryAs<IView>(children_->Value(i).Get()).Get() == placed) return false;
+    return true;
+  });
+}
 
 void TControlCompositeView::RemoveView(IView* view) {
   for (int32_t i = children_->Count() - 1; i >= 0; --i)
     if (QueryAs<IView>(children_->Value(i).Get()).Get() == view) children_->Remove(children_->Key(i));
+  std::erase(placed_, view);
+}
+
+void TControlCompositeView::Finalize() {
+  ComPtr<TInterfaceMap> children = std::exchange(children_, MakeCom<TInterfaceMap>());
+  const std::vector<IView*> placed = std::exchange(placed_, {});
+  std::vector<IView*> finalized;
+  for (int32_t i = 0; i < children->Count(); ++i) {
+    ComPtr<IView> child = QueryAs<IView>(children->Value(i).Get());
+    if (!child || Holds(placed, child.Get()) || Holds(finalized, child.Get())) continue;
+    finalized.push_back(child.Get());
+    child->Finalize();
+  }
+  TControlView::Finalize();
 }
 
 Variant TControlCompositeView::Get_PropValue(const std::string& name) {

@@ -137,9 +137,15 @@ class TControlCompositeView
   // Lets the layout manager go first: the areas of an area manager empty themselves into the
   // view they were declared on.
   ~TControlCompositeView() override;
-  void AddView(const std::string& name, ComPtr<IView> view) override { children_->Put(name, view); }
+  void AddView(const std::string& name, ComPtr<IView> view) override { PutView(name, std::move(view), true); }
+  void PlaceView(const std::string& name, ComPtr<IView> view) override { PutView(name, std::move(view), false); }
   ComPtr<IView> GetView(const std::string& name) override { return QueryAs<IView>(children_->Get(name).Get()); }
   void RemoveView(IView* view) override;
+
+  // Lets go of every child and finalizes, once each, those the view owns: their controllers may
+  // hold this view back (a tool bar's buttons clicking into it), and nested composites let go of
+  // theirs in turn. The children are taken out first, so a cycle back here finds none.
+  void Finalize() override;
 
   // "ChildViews" and "Элемент" are the child views by name (IInterfaceMap), so object paths step
   // into them ("Элемент[Кнопка]"); other names are the control's.
@@ -164,8 +170,11 @@ class TControlCompositeView
 
  private:
   TLayoutContainer* Container() const { return dynamic_cast<TLayoutContainer*>(layout_.Get()); }
+  void PutView(const std::string& name, ComPtr<IView> view, bool owned);
 
   ComPtr<TInterfaceMap> children_ = MakeCom<TInterfaceMap>();
+  // The children held without ownership (PlaceView); every entry is among children_.
+  std::vector<IView*> placed_;
   std::vector<QPointer<TControl>> stored_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <memory>
 
 #include "controllers/uControllerParams.h"
 #include "engine/layer/uLayerBufferItf.h"
@@ -65,7 +66,9 @@ void TMatchAndPasteController::Execute(IParamValues* params) {
     // the column the user saw at its place.
     TDataSource source;
     source.SetDataSet(&merge->GetDataSet());
-    TCoolGrid scratch;
+    auto& scratch = *new TCoolGrid();
+    // The grid lives as long as its widget: the widget goes here, the grid with it.
+    const std::unique_ptr<QWidget> scratchWidget(scratch.Widget());
     scratch.SetDataSource(&source);
     scratch.GetActiveColumns().Assign(grid->GetActiveColumns());
     scratch.OnEditError = [grid](TCoolGrid&, const std::string& message) { grid->ReportEditError(message); };

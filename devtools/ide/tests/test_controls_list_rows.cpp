@@ -42,6 +42,7 @@ class TFixtureView : public ComImplements<TEventedObject, ICompositeView> {
   }
   int32_t Get_ControlHandle() override { return 0; }
   void AddView(const std::string& name, ComPtr<IView> view) override { children->Put(name, view); }
+  void PlaceView(const std::string& name, ComPtr<IView> view) override { AddView(name, std::move(view)); }
   ComPtr<IView> GetView(const std::string& name) override { return QueryAs<IView>(children->Get(name)); }
   void RemoveView(IView*) override {}
   Variant Get_PropValue(const std::string& name) override {

@@ -1,11 +1,12 @@
 #include "platform/host/qt/uQtHandBooks.h"
 
+#include "platform/controls/uOwnedForm.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <memory>
 
 namespace mv {
 
@@ -61,7 +62,7 @@ void TClsCodesWindow::Confirm() {
 std::optional<std::vector<int64_t>> TQtHandBooks::ChooseCodes(const std::string& handbook,
                                                               const std::vector<TClsCodeRecord>& records,
                                                               const std::vector<int64_t>& marked, bool multiple) {
-  auto window = std::make_unique<TClsCodesWindow>(records, marked, multiple);
+  TOwnedForm<TClsCodesWindow> window = MakeOwnedForm<TClsCodesWindow>(records, marked, multiple);
   window->SetCaption(QString::fromStdString("Справочник " + handbook));
   if (window->ShowModal() != mrOk) return std::nullopt;
   return window->Chosen();

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -76,9 +77,11 @@ class MatchAndPaste : public ExchangeFixture {
 }  // namespace
 
 TEST_F(MatchAndPaste, MatchingRowsUpdateTheirRecordsAndTheOthersAreAdded) {
+  const qsizetype widgets = QApplication::allWidgets().size();
   Paste(QString::fromUtf8("B\tновая\t25\r\nD\tчетвёртая\t40\r\n"));
   EXPECT_EQ(Prices(), "A=первая/10/-;B=новая/25/-;C=-/30/-;D=четвёртая/40/-");
   EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(QApplication::allWidgets().size(), widgets) << "the scratch grid goes with its paste";
   // A refused value is reported and ends the paste; the lines before it are merged.
   Paste(QString::fromUtf8("A\tпервая!\t11\nC\tтретья\tмного\nE\tпятая\t50\n"));
   EXPECT_EQ(Prices(), "A=первая!/11/-;B=новая/25/-;C=-/30/-;D=четвёртая/40/-");

@@ -44,7 +44,7 @@ void TPlaceViewToCompositeView::Execute(IParamValues* params) {
   ComPtr<ILayoutManager> manager = backing->Get_LayoutManager();
   if (!manager.As<IAreaLayoutManager>()) backing->AddLayoutControl(layoutControl.Get());
   if (manager) manager->AddLayoutControl(layoutControl.Get(), constraint);
-  if (auto composite = backing.As<ICompositeView>()) composite->AddView(view->GetInternalObjectName(), view);
+  if (auto composite = backing.As<ICompositeView>()) composite->PlaceView(view->GetInternalObjectName(), view);
 }
 
 void TRemoveViewFromCompositeView::Execute(IParamValues* params) {

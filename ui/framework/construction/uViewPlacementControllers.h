@@ -10,7 +10,8 @@
 //     and "ИмяПредставления" (names the view). Nothing when either view is Null. The view's
 //     control leaves its earlier parent; the backing takes it (unless its manager is a named-area
 //     manager, which places it itself), then the manager places it under the constraint; a
-//     composite backing also holds it as a child view.
+//     composite backing also holds it as a child view it does not own (the view's holder, a
+//     cache or a holder of buttons, finalizes it).
 //   "Платформа.Представления.УбратьПредставление" (TRemoveViewFromCompositeView): optional
 //     "Представление" (nothing when absent or Null), then "Подложка" is required: the view leaves
 //     the backing (its child views, or its controls) and its manager. A backing without a parent

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -23,6 +24,7 @@ class QtHandBooks : public ::testing::Test {
     SetModalRunner([this, act, button](TForm& form) {
       auto& window = dynamic_cast<TClsCodesWindow&>(form);
       caption_ = window.Caption();
+      shown_ = window.Widget();
       lines_ = window.Table()->rowCount();
       initial_ = window.Chosen();
       act(window);
@@ -36,6 +38,7 @@ class QtHandBooks : public ::testing::Test {
                    "insert into FinType values (3, 'Прочие');"};
   ComPtr<TQtHandBooks> handbooks_ = MakeCom<TQtHandBooks>(db_.Connection());
   QString caption_;
+  QPointer<QWidget> shown_;
   int lines_ = 0;
   std::vector<int64_t> initial_;
 };
@@ -61,6 +64,7 @@ TEST_F(QtHandBooks, CheckedLinesAreTheChoiceAndCancelKeepsTheCodes) {
     EXPECT_EQ(lines_, 3);
     EXPECT_EQ(initial_, std::vector<int64_t>{1});
     EXPECT_EQ(caption_, QString("Справочник FinType"));
+    EXPECT_FALSE(shown_) << "the window goes with its choice";
   }
 }
 

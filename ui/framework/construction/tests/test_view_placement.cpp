@@ -1,4 +1,5 @@
-// The controllers that place, remove and dispose of views at run time.
+// The controllers that place, remove and dispose of views at run time, and what a composite view
+// lets go of when it is finalized.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,13 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uInterfaceCollections.h"
+#include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/controls/uControlView.h"
 #include "platform/controls/uPanel.h"
 #include "platform/controls/uStdControls.h"
 #include "platform/controls/uFictiveForm.h"
+#include "platform/controls/uToolBar.h"
 #include "ui/framework/construction/uViewPlacementControllers.h"
 #include "ui/framework/uBorderLayout.h"
 
@@ -111,6 +114,63 @@ TEST_F(ViewPlacement, DestroyingInTheCacheTouchesOnlyViews) {
   EXPECT_TRUE(label->Finalized());
   EXPECT_TRUE(cache->Get("Экран").IsNull());
   EXPECT_NO_THROW(destroy->Execute(Params({{"Кэш", Variant::Null()}, {"ПутьВКэше", Variant("Экран")}}).Get()));
+}
+
+// Counts its finalizations.
+class TCountedView : public ComImplements<TControlCompositeView> {
+ public:
+  TCountedView() : ComImplements(new TPanel(), true) {}
+  void Finalize() override {
+    ++finalized;
+    TControlCompositeView::Finalize();
+  }
+  int finalized = 0;
+};
+
+TEST_F(ViewPlacement, FinalizingACompositeFreesAToolBarWhoseButtonsClickIntoIt) {
+  auto* bar = new TToolBar(static_cast<TWinControl*>(backing->GetControl()));
+  auto barView = MakeCom<TControlCompositeView>(bar, false);
+  auto buttonView = MakeCom<TControlView>(new TToolBarButton(bar), false);
+  auto freed = std::make_shared<bool>(false);
+  struct Sentinel {
+    std::shared_ptr<bool> freed;
+    ~Sentinel() { *freed = true; }
+  };
+  // The click controller holds the bar's view, as the operation buttons' controllers do.
+  buttonView->ConnectController("Клик", mv::testing::MakeController([held = ComPtr<IView>(barView),
+                                                                   sentinel = std::make_shared<Sentinel>(freed)](
+                                                                      IParamValues*) {}));
+  barView->AddView("Кнопка", buttonView);
+  backing->AddView("ПанельИнструментов", barView);
+  buttonView.Reset();
+  barView.Reset();
+
+  backing->Finalize();
+  EXPECT_TRUE(*freed) << "the bar's view, its button's view and the click controller went with the composite";
+  EXPECT_FALSE(backing->GetView("ПанельИнструментов")) << "a finalized composite holds no children";
+}
+
+TEST_F(ViewPlacement, FinalizingACompositeLeavesPlacedViewsAndFinalizesEachOwnedViewOnce) {
+  auto twice = MakeCom<TCountedView>();
+  backing->AddView("Первый", twice);
+  backing->AddView("Второй", twice);
+  // A composite that owns the composite it is in: finalizing either ends.
+  auto inner = MakeCom<TCountedView>();
+  backing->AddView("Внутренний", inner);
+  inner->AddView("Внешний", backing);
+  auto readopted = MakeCom<TCountedView>();
+  backing->PlaceView("Принятый", readopted);
+  backing->AddView("Принятый", readopted);
+  MakeCom<TPlaceViewToCompositeView>()->Execute(
+      Params({{"Представление", Variant(label)}, {"Подложка", Variant(backing)}, {"ИмяПредставления", Variant("Метка")}})
+          .Get());
+
+  backing->Finalize();
+  EXPECT_EQ(twice->finalized, 1) << "a view held under two names";
+  EXPECT_EQ(inner->finalized, 1);
+  EXPECT_EQ(readopted->finalized, 1) << "the last addition of a view decides whether it is owned";
+  EXPECT_FALSE(label->Finalized()) << "a placed view is its holder's to finalize";
+  EXPECT_EQ(backing->GetView("Метка").Get(), nullptr);
 }
 
 }  // namespace
