@@ -1636,16 +1636,26 @@ void TStaticSet::FireRecordPumped(RecBuf buffer, int index, int count) {
 void TStaticSet::CalculateFields() {
   if (!OnCalcFields || !EventsEnabled(SetEvents::CalcFields)) return;
   const std::vector<RecBuf> records = rel_.Order();
-  for (RecBuf r : records) {
-    InitTempBuffer(r);
-    try {
-      OnCalcFields(*this);
-    } catch (...) {
+  // The values go in record by record unheard: the listeners hear once, at the end, that fields
+  // changed, not once for every value of every record.
+  DisableEvents(SetEvents::Notifications);
+  try {
+    for (RecBuf r : records) {
+      InitTempBuffer(r);
+      try {
+        OnCalcFields(*this);
+      } catch (...) {
+        DoneTempBuffer();
+        throw;
+      }
       DoneTempBuffer();
-      throw;
     }
-    DoneTempBuffer();
+  } catch (...) {
+    EnableEvents(SetEvents::Notifications);
+    throw;
   }
+  EnableEvents(SetEvents::Notifications);
+  if (!records.empty()) Notify(SetNotify::FieldChanged);
 }
 
 void TStaticSet::SetParam(std::string_view name, std::string value) { params_[std::string(name)] = std::move(value); }
