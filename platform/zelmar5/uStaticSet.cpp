@@ -9,6 +9,7 @@
 #include "platform/com/uDateTime.h"
 #include "platform/zelmar5/uGroupData.h"
 #include "platform/zelmar5/uNumberFormat.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "platform/zelmar5/uSpareStorage.h"
 
 namespace mv {
@@ -1636,25 +1637,15 @@ void TStaticSet::FireRecordPumped(RecBuf buffer, int index, int count) {
 void TStaticSet::CalculateFields() {
   if (!OnCalcFields || !EventsEnabled(SetEvents::CalcFields)) return;
   const std::vector<RecBuf> records = rel_.Order();
-  // The values go in record by record unheard: the listeners hear once, at the end, that fields
-  // changed, not once for every value of every record.
-  DisableEvents(SetEvents::Notifications);
-  try {
+  {
+    // The values go in record by record unheard: the listeners hear once, at the end, that fields
+    // changed, not once for every value of every record.
+    TSetEventsOff quiet(*this, SetEvents::Notifications);
     for (RecBuf r : records) {
-      InitTempBuffer(r);
-      try {
-        OnCalcFields(*this);
-      } catch (...) {
-        DoneTempBuffer();
-        throw;
-      }
-      DoneTempBuffer();
+      TRecordScope record(*this, r);
+      OnCalcFields(*this);
     }
-  } catch (...) {
-    EnableEvents(SetEvents::Notifications);
-    throw;
   }
-  EnableEvents(SetEvents::Notifications);
   if (!records.empty()) Notify(SetNotify::FieldChanged);
 }
 
