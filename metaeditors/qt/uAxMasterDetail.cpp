@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include <QWidget>
 
 #include "engine/components/uProjectUtils.h"
@@ -12,6 +14,7 @@
 #include "platform/controls/uStdControls.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
+#include "platform/zelmar5/qt/uCoolGridLayout.h"
 #include "ui/layer/forms/uGridViewSettings.h"
 
 namespace mv {
@@ -231,8 +234,13 @@ void TaxMasterDetail::OpenMaster() {
     ~TReset() { flag = false; }
   } reset{openingCaption_};
   TStaticSet& master = *caption_.set;
-  master.Close();
-  master.Open();
+  {
+    // The grid rebuilds its rows and fits its columns once, to the rows read.
+    std::optional<TCoolGridLayout> layout;
+    if (caption_.grid) layout.emplace(*caption_.grid);
+    master.Close();
+    master.Open();
+  }
   master.First();
 }
 

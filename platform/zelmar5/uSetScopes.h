@@ -1,6 +1,6 @@
 #pragma once
 // Scopes over a set that end however the work in between ends: its update bracket, its bound
-// controls switched off, its fields reading one record.
+// controls switched off, one kind of its events switched off, its fields reading one record.
 //
 // Threads: the thread that owns the dataset.
 
@@ -31,6 +31,19 @@ class TSetControlsOff {
 
  private:
   TStaticSet& set_;
+};
+
+// DisableEvents … EnableEvents of one kind (SetEvents) while the scope lives.
+class TSetEventsOff {
+ public:
+  TSetEventsOff(TStaticSet& set, int kind) : set_(set), kind_(kind) { set_.DisableEvents(kind_); }
+  ~TSetEventsOff() { set_.EnableEvents(kind_); }
+  TSetEventsOff(const TSetEventsOff&) = delete;
+  TSetEventsOff& operator=(const TSetEventsOff&) = delete;
+
+ private:
+  TStaticSet& set_;
+  int kind_;
 };
 
 // The set's fields read `record` (InitTempBuffer … DoneTempBuffer) while the scope lives.

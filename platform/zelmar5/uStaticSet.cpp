@@ -9,6 +9,7 @@
 #include "platform/com/uDateTime.h"
 #include "platform/zelmar5/uGroupData.h"
 #include "platform/zelmar5/uNumberFormat.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "platform/zelmar5/uSpareStorage.h"
 
 namespace mv {
@@ -1639,16 +1640,16 @@ void TStaticSet::FireRecordPumped(RecBuf buffer, int index, int count) {
 void TStaticSet::CalculateFields() {
   if (!OnCalcFields || !EventsEnabled(SetEvents::CalcFields)) return;
   const std::vector<RecBuf> records = rel_.Order();
-  for (RecBuf r : records) {
-    InitTempBuffer(r);
-    try {
+  {
+    // The values go in record by record unheard: the listeners hear once, at the end, that fields
+    // changed, not once for every value of every record.
+    TSetEventsOff quiet(*this, SetEvents::Notifications);
+    for (RecBuf r : records) {
+      TRecordScope record(*this, r);
       OnCalcFields(*this);
-    } catch (...) {
-      DoneTempBuffer();
-      throw;
     }
-    DoneTempBuffer();
   }
+  if (!records.empty()) Notify(SetNotify::FieldChanged);
 }
 
 void TStaticSet::SetParam(std::string_view name, std::string value) { params_[std::string(name)] = std::move(value); }

@@ -3,6 +3,7 @@
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerGrid.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/zelmar5/qt/uCoolGridLayout.h"
 #include "ui/layer/forms/uCommitProgressRunner.h"
 
 namespace mv {
@@ -77,14 +78,10 @@ void TLayerGridLink::SetLayer(ComPtr<ILayer> layer) {
   }
   layerGrid_ = LayerGridOf(layer_);
   HookGridToLayer(grid_, layerGrid_);
-  grid_.BeginLayout();
-  try {
+  {
+    TCoolGridLayout layout(grid_);
     layer_->GetCustomizer()->CustomizeGrid(grid_.ColumnsInterface());
-  } catch (...) {
-    grid_.EndLayout();
-    throw;
   }
-  grid_.EndLayout();
   source_.SetDataSet(layer_->GetData());
 }
 

@@ -320,7 +320,7 @@ TStaticSet* TCoolGrid::GetActiveDataSet() const { return source_ ? source_->Data
 
 void TCoolGrid::ColumnsChanged() {
   if (layoutDepth_ > 0) return;
-  model_->Reset();
+  ResetRows();  // the current cell stays on the set's record
   ApplyColumnWidths();
   footer_->updateGeometry();
   footer_->update();

@@ -1195,6 +1195,35 @@ TEST(StaticSet, CalculatedFieldsAreNotChanges) {
   EXPECT_EQ(set.FieldByName("Twice").AsFloat(), 42);
 }
 
+// A pass over every record tells the listeners once that fields changed, also when it fails half
+// way, and leaves them hearing the set's later changes.
+TEST(StaticSet, CalculatingAllRecordsNotifiesOnceAtTheEnd) {
+  TStaticSet set;
+  Fill(set, {});
+  set.Close();
+  set.AddCalcField("Scaled", FieldType::Float);
+  bool fail = false;
+  double factor = 2;
+  set.OnCalcFields = [&](TStaticSet& s) {
+    if (fail && s.FieldByName("ID").AsInteger() == 3) throw std::runtime_error("расчёт");
+    s.FieldByName("Scaled").SetAsFloat(s.FieldByName("Amount").AsFloat() * factor);
+  };
+  Fill(set, kRows);
+  std::vector<int> kinds;
+  set.AddNotifyListener([&](TStaticSet&, int kind) { kinds.push_back(kind); });
+  factor = 3;
+  set.CalculateFields();
+  EXPECT_EQ(kinds, std::vector<int>{SetNotify::FieldChanged});
+  set.Last();
+  EXPECT_EQ(set.FieldByName("Scaled").AsFloat(), 150);
+  fail = true;
+  kinds.clear();
+  EXPECT_THROW(set.CalculateFields(), std::runtime_error);
+  EXPECT_TRUE(kinds.empty());
+  set.First();
+  EXPECT_FALSE(kinds.empty()) << "the set is heard again after a failed pass";
+}
+
 TEST(StaticSet, ValueComparisonHookDecidesTheIndexOrder) {
   TStaticSet set;
   Fill(set, kRows);

@@ -12,6 +12,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/qt/uCoolGridLayout.h"
 #include "ui/layer/forms/uCommitProgressRunner.h"
 #include "ui/layer/forms/uLayerRemoteReg.h"
 #include "ui/layer/uLayerGridLink.h"
@@ -201,6 +202,9 @@ void TfLayerView::PlaceOn(TWinControl* parent) {
 }
 
 void TfLayerView::SetLayer(ComPtr<ILayer> layer, uint8_t options) {
+  // Binding changes the grid's columns, titles and sort order many times over: its rows are
+  // rebuilt and its columns fitted to the values once, at the end.
+  TCoolGridLayout layout(*cgLayerView);
   cgLayerView->SetPlaneView(false);
   cgLayerView->SetSingleRecordView(false);
   gtbRotation->SyncWithGrid();

@@ -8,6 +8,7 @@
 #include "engine/fields/uCommonUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
+#include "platform/zelmar5/qt/uCoolGridLayout.h"
 
 namespace mv {
 
@@ -167,18 +168,6 @@ const std::string& FirstValue(const TItems& items, const std::string& name) {
   return std::find_if(items.begin(), items.end(), [&](const auto& item) { return SameText(item.first, name); })->second;
 }
 
-// Ends the grid's layout bracket also when applying fails half way.
-class TLayoutBracket {
- public:
-  explicit TLayoutBracket(TCoolGrid& grid) : grid_(grid) { grid_.BeginLayout(); }
-  ~TLayoutBracket() { grid_.EndLayout(); }
-  TLayoutBracket(const TLayoutBracket&) = delete;
-  TLayoutBracket& operator=(const TLayoutBracket&) = delete;
-
- private:
-  TCoolGrid& grid_;
-};
-
 }  // namespace
 
 std::string GetGridColumnsState(TCoolGrid* grid, const std::string& mapping) {
@@ -202,7 +191,7 @@ void SetGridColumnsState(TCoolGrid* grid, const std::string& state) {
   for (const std::string& item : ReadCommaList(state))
     items.emplace_back(ExtractPairName(item), ExtractPairValue(item, false));
   {
-    TLayoutBracket bracket(*grid);
+    TCoolGridLayout bracket(*grid);
     for (const auto& [name, value] : items) {
       if (name == kGroupingItemName) {
         if (!value.empty()) ApplyGrouping(*grid, value);

@@ -8,6 +8,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/qt/uCoolGridLayout.h"
 #include "platform/zelmar5/uNumberFormat.h"
 #include "ui/layer/adapters/uViewControllers.h"
 
@@ -26,18 +27,6 @@ void SetGridOption(TCoolGrid& grid, int bit, bool on) {
   const uint32_t mask = 1u << bit;
   grid.SetOptions(on ? grid.GetOptions() | mask : grid.GetOptions() & ~mask);
 }
-
-// Suspends the grid's layout for the scope, resumed also on failure.
-class TLayoutScope {
- public:
-  explicit TLayoutScope(TCoolGrid& grid) : grid_(grid) { grid_.BeginLayout(); }
-  ~TLayoutScope() { grid_.EndLayout(); }
-  TLayoutScope(const TLayoutScope&) = delete;
-  TLayoutScope& operator=(const TLayoutScope&) = delete;
-
- private:
-  TCoolGrid& grid_;
-};
 
 // A money field the totals layer sums.
 bool IsSummedField(ILayerFieldsDescription& field) {
@@ -75,7 +64,7 @@ void TShowTotalsLayerInGrid::Execute(IParamValues* params) {
   TCoolGrid& grid = GridOf(params);
   SetGridOption(grid, GridOption::TotalsRows, true);
   TStaticSet& totals = *totalsLayer->GetData();
-  TLayoutScope layout(grid);
+  TCoolGridLayout layout(grid);
   auto fields = totalsLayer->GetDescription()->Fields();
   for (fields->First(); !fields->Eof(); fields->Next()) {
     if (!IsSummedField(*fields)) continue;
@@ -94,7 +83,7 @@ void TUpdateTotalInGrid::Execute(IParamValues* params) {
   TCoolGridColumn* column = grid.ColumnByFieldName(field.FieldName());
   const int recNo = totals.RecNo();
   if (!column || recNo < 1 || static_cast<int>(column->fixedRows.size()) < recNo) return;
-  TLayoutScope update(grid);
+  TCoolGridLayout update(grid);
   column->fixedRows[recNo - 1].text = field.DisplayText();
 }
 
@@ -112,7 +101,7 @@ void TCoolGridCalcSelectionSumms::Execute(IParamValues* params) {
   TCoolGrid& grid = GridOf(params);
   TStaticSet* data = RequiredLayerParam("TCoolGridCalcSelectionSumms", params, "Таблица")->GetData();
   if (!grid.HasSelection()) return SetGridOption(grid, GridOption::Footer, false);
-  TLayoutScope layout(grid);
+  TCoolGridLayout layout(grid);
   TCalcSumms sums(data);
   std::vector<TCoolGridColumn*> summed;
   TCoolGridColumns& columns = grid.GetActiveColumns();

@@ -22,6 +22,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/zelmar5/qt/uCellEditors.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/qt/uCoolGridLayout.h"
 #include "platform/zelmar5/qt/uCoolGridModel.h"
 #include "platform/zelmar5/qt/uDBNavigator.h"
 #include "platform/zelmar5/qt/uGridFooter.h"
@@ -128,6 +129,26 @@ TEST_F(CoolGridTest, CursorAndCurrentRowFollowEachOther) {
   EXPECT_EQ(set.RecNo(), 2);
   EXPECT_EQ(set.FieldByName("Код").AsString(), "а");
   EXPECT_EQ(Model().headerData(1, Qt::Vertical).toString(), "▶");
+}
+
+// A run of changes inside a held layout (a form reading its rows, a layer being bound) rebuilds
+// the rows and fits the columns when it ends; neither that nor a change of columns loses the row.
+TEST_F(CoolGridTest, AHeldLayoutFitsTheValuesAtItsEndAndColumnChangesKeepTheCurrentRow) {
+  set.SetRecNo(3);
+  AddColumn("Сумма", "Ещё сумма");
+  EXPECT_EQ(grid.View()->currentIndex().row(), 2) << "a change of columns keeps the current cell";
+  const QString wide = "ШШШШШШШШШШ";
+  {
+    TCoolGridLayout layout(grid);
+    set.Edit();
+    set.FieldByName("Код").SetAsString(wide.toStdString());
+    set.Post();
+    AddColumn("Код", "Код ещё раз");
+  }
+  const QFontMetrics cells(grid.View()->font());
+  EXPECT_GE(grid.View()->horizontalHeader()->sectionSize(0), cells.horizontalAdvance(wide));
+  EXPECT_EQ(Model().columnCount(), 4);
+  EXPECT_EQ(grid.View()->currentIndex().row(), 2);
 }
 
 TEST_F(CoolGridTest, EditingWritesTheFieldAndLeavingTheRowPostsIt) {
