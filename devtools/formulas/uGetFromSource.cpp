@@ -81,19 +81,19 @@ std::vector<std::string> TGetFromSource::AutoDestinations(const std::vector<std:
   return NamesWhere([&](int64_t role, const std::string& name) { return role > 0 && !Contains(taken, name); });
 }
 
-bool TGetFromSource::HasField(const std::string& name) const {
+std::optional<RecBuf> TGetFromSource::FindField(const std::string& name) const {
   const TSector names = fields_->SectorByName("FieldName");
-  const auto records = fields_->VisibleRecords();
-  return std::any_of(records.begin(), records.end(), [&](RecBuf record) { return SameText(names.AsString(record), name); });
+  for (RecBuf record : fields_->VisibleRecords())
+    if (SameText(names.AsString(record), name)) return record;
+  return std::nullopt;
 }
+
+bool TGetFromSource::HasField(const std::string& name) const { return FindField(name).has_value(); }
 
 void TGetFromSource::AddFieldTo(TStaticSet& fields, const TGetFromColumns& columns, const std::string& newName,
                                 const std::string& sourceName) const {
-  const TSector names = fields_->SectorByName("FieldName");
-  const auto records = fields_->VisibleRecords();
-  const auto found = std::find_if(records.begin(), records.end(),
-                                  [&](RecBuf record) { return SameText(names.AsString(record), sourceName); });
-  if (found == records.end()) return;
+  const std::optional<RecBuf> found = FindField(sourceName);
+  if (!found) return;
   const RecBuf source = *found;
   auto value = [&](const char* column) { return fields_->SectorByName(column).AsVariant(source); };
   const int64_t type = value("FieldType").IsNull() ? 0 : value("FieldType").AsInt64();

@@ -59,6 +59,8 @@ class TGetFromSource {
  private:
   template <typename Keep>
   std::vector<std::string> NamesWhere(Keep keep) const;
+  // The description's record of the field `name` (without regard to case); none when absent.
+  std::optional<RecBuf> FindField(const std::string& name) const;
 
   std::string alias_;
   ComPtr<ILayerDescription> description_;
