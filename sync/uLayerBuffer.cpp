@@ -679,7 +679,8 @@ class TMergeLookup {
     if (!hashed_ || !EncodeKey(key, code_)) return Walk(key);
     auto rows = rows_.find(code_);
     if (rows == rows_.end()) return false;
-    for (RecBuf record : rows->second)
+    if (target_.GotoRecord(rows->second.first)) return true;
+    for (RecBuf record : rows->second.more)
       if (target_.GotoRecord(record)) return true;
     return false;
   }
@@ -765,7 +766,8 @@ class TMergeLookup {
       rows_.clear();
       return;
     }
-    rows_[code_].push_back(record);
+    auto [rows, added] = rows_.try_emplace(code_, TKeyRows{record, {}});
+    if (!added) rows->second.more.push_back(record);
   }
 
   bool Walk(const std::vector<Variant>& key) {
@@ -780,7 +782,12 @@ class TMergeLookup {
   TStaticSet& target_;
   std::vector<const Column*> columns_;
   bool hashed_ = false;
-  std::unordered_map<std::string, std::vector<RecBuf>> rows_;
+  // The rows of one key in the order they were added; most keys have one, kept without allocating.
+  struct TKeyRows {
+    RecBuf first;
+    std::vector<RecBuf> more;
+  };
+  std::unordered_map<std::string, TKeyRows> rows_;
   std::string code_;  // reused for every key
 };
 
@@ -896,8 +903,9 @@ void TLayerBuffer::GroupDataFromBuffer(ILayer& layer, int32_t flags) {
     if (ComPtr<ILayerCustomizer> customizer = layer.GetCustomizer())
       customizer->ReserveRecordIDs(static_cast<int>(std::min<size_t>(remaining, INT_MAX)));
   };
+  std::vector<Variant> searched;  // one for all rows: no allocation per row
   for (RecBuf record : rows) {
-    std::vector<Variant> searched;
+    searched.clear();
     try {
       MergeRow(layer, target, infos, plan, flags, record, searched);
       --remaining;

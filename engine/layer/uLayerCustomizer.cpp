@@ -553,13 +553,12 @@ void TLayerCustomizer::FieldValidate(TField& field) {
       std::string message;
       if (!own->ValidateField(dataset, name, message)) throw EBaseException(kSender, message, "FieldValidate");
     }
-  const auto linkedBack = linkedBack_.Of(name);  // held: the handlers may change the map
-  for (const auto& handler : *linkedBack) {
-    if (auto handbook = QueryAs<ILayerHandbookObject>(handler.Get()))
-      CheckInHandbook(field, *handler, *handbook);
+  linkedBack_.ForEach(name, [&](ILinkedFieldHandler& handler) {
+    if (auto handbook = QueryAs<ILayerHandbookObject>(&handler))
+      CheckInHandbook(field, handler, *handbook);
     else
-      handler->FieldChanged(dataset, name);
-  }
+      handler.FieldChanged(dataset, name);
+  });
   if (chains_.validate) chains_.validate(field);
   validated_ = true;
 }
@@ -586,7 +585,7 @@ void TLayerCustomizer::FieldChange(TField& field) {
   if (busy_) return;
   const bool validated = validated_;
   validated_ = false;
-  const Variant oldValue = oldValue_;
+  const Variant oldValue = std::exchange(oldValue_, Variant::Null());  // read once, by this change
   TStaticSet& dataset = *field.DataSet();
   const std::string name = field.FieldName();
   if (!field.IsNull() && linkedHandlers_->Size() > 0) {
@@ -594,10 +593,9 @@ void TLayerCustomizer::FieldChange(TField& field) {
       if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get()))
         own->FillCurrentRecord(dataset);
   }
-  const auto linkedBack = linkedBack_.Of(name);  // held: the handlers may change the maps
-  for (const auto& handler : *linkedBack) handler->FieldChanged(dataset, name);
-  const auto calcBack = calcBack_.Of(name);
-  for (const auto& handler : *calcBack) handler->FieldChanged(dataset, name);
+  const auto changed = [&](ILinkedFieldHandler& handler) { handler.FieldChanged(dataset, name); };
+  linkedBack_.ForEach(name, changed);
+  calcBack_.ForEach(name, changed);
   if (validated && !oldValue.IsNull() && !(!field.IsNull() && field.Value() == oldValue)) ClearDependents(dataset, name);
   if (chains_.change) chains_.change(field);
 }

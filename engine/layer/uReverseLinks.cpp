@@ -19,9 +19,18 @@ void TCountedKeyMap::Clear() {
   TStringKeyMap::Clear();
 }
 
-std::shared_ptr<const TReverseLinks::Handlers> TReverseLinks::Of(const std::string& fieldName) {
-  // Without handlers the answer is the shared empty list at once, never worth remembering by name.
-  if (!Current() || entries_.empty()) return Ask(fieldName);
+namespace {
+const std::shared_ptr<const TReverseLinks::Handlers>& NoHandlers() {
+  static const auto none = std::make_shared<const TReverseLinks::Handlers>();
+  return none;
+}
+}  // namespace
+
+const std::shared_ptr<const TReverseLinks::Handlers>& TReverseLinks::Of(const std::string& fieldName) {
+  // Without handlers the answer is the empty list at once, never worth remembering by name.
+  const bool current = Current();
+  if (entries_.empty()) return NoHandlers();
+  if (!current) return unkept_ = Ask(fieldName);
   auto known = answers_.find(fieldName);
   if (known == answers_.end()) known = answers_.emplace(fieldName, Ask(fieldName)).first;
   return known->second;
@@ -61,11 +70,10 @@ void TReverseLinks::TakeHandlers() {
 }
 
 std::shared_ptr<const TReverseLinks::Handlers> TReverseLinks::Ask(const std::string& fieldName) const {
-  static const auto none = std::make_shared<const Handlers>();
   Handlers found;
   for (const Entry& entry : entries_)
     if (entry.handler->IsReverseLink(fieldName)) found.push_back(entry.handler);
-  return found.empty() ? none : std::make_shared<const Handlers>(std::move(found));
+  return found.empty() ? NoHandlers() : std::make_shared<const Handlers>(std::move(found));
 }
 
 }  // namespace mv

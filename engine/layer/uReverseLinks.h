@@ -39,9 +39,17 @@ class TReverseLinks {
 
   explicit TReverseLinks(ComPtr<TCountedKeyMap> handlers) : map_(std::move(handlers)) {}
 
-  // The handlers of the map, in the map's order, whose IsReverseLink(fieldName) is true. The list
-  // stays as it is while the caller walks it, whatever the handlers change meanwhile.
-  std::shared_ptr<const Handlers> Of(const std::string& fieldName);
+  // Calls visit(ILinkedFieldHandler&) for each handler of the map, in the map's order, whose
+  // IsReverseLink(fieldName) is true. The handlers visited are those reached when the walk began,
+  // whatever the visits change meanwhile. A field no handler reaches costs no allocation and no
+  // reference count: field writes ask on every change.
+  template <class Visit>
+  void ForEach(const std::string& fieldName, Visit&& visit) {
+    const std::shared_ptr<const Handlers>& reached = Of(fieldName);
+    if (reached->empty()) return;
+    const std::shared_ptr<const Handlers> held = reached;  // a visit may drop the kept answers
+    for (const auto& handler : *held) visit(*handler);
+  }
 
  private:
   struct Entry {
@@ -49,6 +57,8 @@ class TReverseLinks {
     ComPtr<ILinkedFieldLinkCount> counted;  // empty: the handler keeps no link count
     uint64_t links = 0;
   };
+  // The kept answer for the field, or one asked anew; valid until the next question or change.
+  const std::shared_ptr<const Handlers>& Of(const std::string& fieldName);
   // Whether the remembered answers still hold; takes the map's handlers anew when it changed.
   bool Current();
   void TakeHandlers();
@@ -60,6 +70,7 @@ class TReverseLinks {
   std::vector<Entry> entries_;
   bool allCounted_ = true;
   std::unordered_map<std::string, std::shared_ptr<const Handlers>> answers_;
+  std::shared_ptr<const Handlers> unkept_;  // the last answer asked while no answer is kept
 };
 
 }  // namespace mv

@@ -436,9 +436,9 @@ ComPtr<TLinkedFieldInfo> CountedHandler(const std::string& main, const std::stri
   return handler;
 }
 
-std::vector<std::string> MainFieldsOf(const TReverseLinks::Handlers& handlers) {
+std::vector<std::string> Reached(TReverseLinks& links, const std::string& fieldName) {
   std::vector<std::string> names;
-  for (const auto& handler : handlers) names.push_back(handler->GetMainFieldName());
+  links.ForEach(fieldName, [&](ILinkedFieldHandler& handler) { names.push_back(handler.GetMainFieldName()); });
   return names;
 }
 
@@ -473,9 +473,9 @@ TEST(ReverseLinks, KeptAnswersFollowEveryChangeOfTheMapAndOfTheHandlersLinks) {
     calc->AddLink("LayerCalc", LinkFlags::Reverse, "Вид");
     map->Put("B", calc);
     TReverseLinks links(map);
-    for (const char* name : {"Сумма", "сумма", "Вид", "Наименование"}) links.Of(name);
+    for (const char* name : {"Сумма", "сумма", "Вид", "Наименование"}) Reached(links, name);
     c.apply(*map, *first);
-    EXPECT_EQ(MainFieldsOf(*links.Of(c.asked)), c.reached) << c.change;
+    EXPECT_EQ(Reached(links, c.asked), c.reached) << c.change;
   }
 }
 
@@ -486,19 +486,28 @@ TEST(ReverseLinks, AHandlerWithoutALinkCountIsAskedAtEveryChange) {
   uncounted->SetMainFieldName("D");
   map->Put("D", uncounted);
   TReverseLinks links(map);
-  EXPECT_THAT(MainFieldsOf(*links.Of("Сумма")), ElementsAre("A"));
+  EXPECT_THAT(Reached(links, "Сумма"), ElementsAre("A"));
   uncounted->AddLink("Источник", LinkFlags::Reverse, "Сумма");
-  EXPECT_THAT(MainFieldsOf(*links.Of("Сумма")), ElementsAre("A", "D"));
+  EXPECT_THAT(Reached(links, "Сумма"), ElementsAre("A", "D"));
 }
 
-TEST(ReverseLinks, TheListInHandStaysWhileAHandlerChangesTheMap) {
-  auto map = MakeCom<TCountedKeyMap>();
-  map->Put("A", CountedHandler("A", "Сумма"));
-  TReverseLinks links(map);
-  const auto inHand = links.Of("Сумма");
-  map->Clear();
-  EXPECT_THAT(MainFieldsOf(*inHand), ElementsAre("A"));
-  EXPECT_TRUE(links.Of("Сумма")->empty());
+// Kept answers, and answers asked anew while a handler keeps no link count.
+TEST(ReverseLinks, AWalkVisitsTheHandlersReachedWhenItBeganWhileAVisitChangesTheMap) {
+  for (const bool everyCounted : {true, false}) {
+    auto map = MakeCom<TCountedKeyMap>();
+    map->Put("A", CountedHandler("A", "Сумма"));
+    map->Put("B", CountedHandler("B", "Сумма"));
+    if (!everyCounted) map->Put("D", MakeCom<TRecordingHandler>());
+    TReverseLinks links(map);
+    Reached(links, "Сумма");
+    std::vector<std::string> visited;
+    links.ForEach("Сумма", [&](ILinkedFieldHandler& handler) {
+      visited.push_back(handler.GetMainFieldName());
+      map->Remove("A");
+      EXPECT_THAT(Reached(links, "Сумма"), ElementsAre("B")) << "a nested write asks anew";
+    });
+    EXPECT_THAT(visited, ElementsAre("A", "B")) << everyCounted;
+  }
 }
 
 // The layer's own customizer: handlers and descriptions changed while the layer is open take
