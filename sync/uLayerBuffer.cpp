@@ -713,10 +713,11 @@ class TMergeLookup {
     return true;
   }
 
+  // The length goes first in its bytes, so that no two lists of texts share a code.
   static bool EncodeText(std::string_view text, std::string& code) {
+    const uint64_t size = text.size();
     code += 'S';
-    code += std::to_string(text.size());
-    code += ':';
+    code.append(reinterpret_cast<const char*>(&size), sizeof size);
     code += text;
     return true;
   }

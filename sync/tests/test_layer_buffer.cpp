@@ -356,9 +356,11 @@ TEST_F(LayerBuffer, LaterRowsSeeWhatTheMergeDidBeforeThem) {
   Rows(*buffer).Delete();
   for (const char* name : {"четвёртая", "четвёртая!"})
     Call(*buffer, "CreateRecord", {Pairs({Variant("Код"), Variant("D"), Variant("Наименование"), Variant(name)}), Variant(1)});
-  Call(*buffer, "CreateRecord", {Pairs({Variant("Код"), Variant("A"), Variant("Наименование"), Variant("снова")}), Variant(1)});
+  // The last A passes over the deleted row of its key to the one appended after it.
+  for (const char* name : {"снова", "ещё раз"})
+    Call(*buffer, "CreateRecord", {Pairs({Variant("Код"), Variant("A"), Variant("Наименование"), Variant(name)}), Variant(1)});
   Merge(*buffer, *prices, 0);
-  EXPECT_EQ(Prices(*prices), "A=снова/-/-;B=вторая/20/-;C=-/30/-;D=четвёртая!/-/-");
+  EXPECT_EQ(Prices(*prices), "A=ещё раз/-/-;B=вторая/20/-;C=-/30/-;D=четвёртая!/-/-");
   EXPECT_EQ(prices->GetData()->RecordCount(), 4);
 }
 
