@@ -715,7 +715,7 @@ class TMergeLookup {
 
   // The length goes first in its bytes, so that no two lists of texts share a code.
   static bool EncodeText(std::string_view text, std::string& code) {
-    const uint64_t size = text.size();
+    const uint32_t size = static_cast<uint32_t>(text.size());  // a field's text never nears 4 GB
     code += 'S';
     code.append(reinterpret_cast<const char*>(&size), sizeof size);
     code += text;
