@@ -545,7 +545,7 @@ void TLayerCustomizer::FieldValidate(TField& field) {
   if (busy_) return;
   TStaticSet& dataset = *field.DataSet();
   oldValue_ = dataset.State() == DataSetState::Insert || dataset.IsEmpty() ? Variant::Null() : field.OldValue();
-  const std::string name = field.FieldName();
+  const std::string& name = field.FieldName();  // a field keeps its name while it lives
   // Most layers have no linked handlers: then no field's description needs searching.
   const bool linked = linkedHandlers_->Size() > 0;
   if (const auto* described = linked ? Described(name) : nullptr; described && described->validates)
@@ -587,7 +587,7 @@ void TLayerCustomizer::FieldChange(TField& field) {
   validated_ = false;
   const Variant oldValue = std::exchange(oldValue_, Variant::Null());  // read once, by this change
   TStaticSet& dataset = *field.DataSet();
-  const std::string name = field.FieldName();
+  const std::string& name = field.FieldName();  // a field keeps its name while it lives
   if (!field.IsNull() && linkedHandlers_->Size() > 0) {
     if (const auto* described = Described(name))
       if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get()))
