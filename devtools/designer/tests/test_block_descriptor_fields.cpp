@@ -305,6 +305,8 @@ struct TTaskCase {
   const char* expected;  // the field the task adds: name=columns role/type/size; empty for none
 };
 
+void PrintTo(const TTaskCase& c, std::ostream* os) { *os << c.name; }
+
 class FieldTaskParameters : public BlockDescriptorFields, public ::testing::WithParamInterface<TTaskCase> {};
 
 TEST_P(FieldTaskParameters, MakeAFieldOnlyWithColumnsAndNumbersThatParse) {
