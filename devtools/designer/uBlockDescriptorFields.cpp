@@ -4,15 +4,14 @@
 #include <cstdio>
 
 #include "devtools/designer/uFieldColumnMaps.h"
+#include "devtools/designer/uFieldTasks.h"
 #include "devtools/designer/uTableCatalogue.h"
 #include "engine/components/uBlockDescriptorsDefItf.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uLayerItf.h"
-#include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/com/uDateTime.h"
-#include "platform/orvanta/uControllersDefItf.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
@@ -128,27 +127,6 @@ std::vector<TBookmark> ColumnExtensionsOf(TStaticSet& rows, const std::string& a
   return found;
 }
 
-template <class I>
-std::vector<ComPtr<I>> ItemsOf(IList* list) {
-  std::vector<ComPtr<I>> items;
-  if (!list) return items;
-  for (int32_t i = 0; i < list->Size(); ++i)
-    if (auto item = QueryAs<I>(list->Get(i))) items.push_back(std::move(item));
-  return items;
-}
-
-// The "ИмяПоляБД" mapping of a field task that sets the columns of `field`, or none.
-ComPtr<ICallerParamMappingDef> ColumnsMappingOf(IControllerConnectionDef& connection, const std::string& field) {
-  ComPtr<ICallerParamMappingDef> columns;
-  bool namesField = false;
-  for (auto& mapping : ItemsOf<ICallerParamMappingDef>(connection.Get_ParamMappings().Get())) {
-    const std::string parameter = mapping->Get_ParamName();
-    if (SameText(parameter, "Имя") && SameText(mapping->Get_SourceString(), field)) namesField = true;
-    if (SameText(parameter, "ИмяПоляБД")) columns = mapping;
-  }
-  return namesField ? columns : nullptr;
-}
-
 }  // namespace
 
 void LogSynchronizationEvent(ILayersManager& manager, const std::string& message) {
@@ -165,26 +143,19 @@ void LogSynchronizationEvent(ILayersManager& manager, const std::string& message
 TFieldTaskRows ReplaceDBNameInFieldTasks(ILayersManager& manager, const std::string& alias, const std::string& field,
                                          const std::string& newList) {
   TFieldTaskRows found;
-  if (!manager.LayerExists(kComponentExtensionsLayer) || !manager.LayerExists(kBlockDescriptorsLayer)) return found;
-  ComPtr<ILayersEntityManager> entities = manager.GetSystemEntityManager();
+  const std::vector<TFieldTask> tasks = ReadFieldTasks(manager, alias);
+  if (tasks.empty() || !manager.LayerExists(kBlockDescriptorsLayer)) return found;
   ComPtr<ILayer> descriptors = OpenWhole(manager, kBlockDescriptorsLayer);
   TStaticSet& descriptorRows = *descriptors->GetData();
-  for (auto& extension : ItemsOf<IComponentExtension>(entities->GetEntityList(kComponentExtensionsLayer).Get())) {
-    if (!SameText(extension->Get_ComponentName(), alias)) continue;
-    auto extensionRow = QueryAs<IEntity>(extension);
-    const Variant descriptorID = extensionRow ? extensionRow->Get_AttributeValue("ИДЗаголовка") : Variant::Null();
-    for (auto& connection : ItemsOf<IControllerConnectionDef>(extension->Get_ExtensionConnections().Get())) {
-      if (!SameText(connection->Get_ControllerName(), kSetFieldDescriptionController)) continue;
-      ComPtr<ICallerParamMappingDef> columns = ColumnsMappingOf(*connection, field);
-      if (!columns) continue;
-      const std::string descriptor = DescriptorName(descriptorRows, descriptorID);
-      LogSynchronizationEvent(manager, "В дескрипторе " + descriptor +
-                                           " заменено полеБД в задании описания поля. Имя поля: " + Quoted(field) +
-                                           ". Слой: " + alias + " Старое значение: " + Quoted(columns->Get_SourceString()) +
-                                           ". Новое значение: " + newList);
-      AddName(found.descriptors, descriptor);
-      found.ids.push_back(columns->Get_AttributeValue("ID"));
-    }
+  for (const TFieldTask& task : tasks) {
+    if (!task.columns || !SameText(task.field, field)) continue;
+    const std::string descriptor = DescriptorName(descriptorRows, task.descriptorID);
+    LogSynchronizationEvent(manager, "В дескрипторе " + descriptor +
+                                         " заменено полеБД в задании описания поля. Имя поля: " + Quoted(field) +
+                                         ". Слой: " + alias + " Старое значение: " +
+                                         Quoted(task.columns->Get_SourceString()) + ". Новое значение: " + newList);
+    AddName(found.descriptors, descriptor);
+    found.ids.push_back(task.columns->Get_AttributeValue("ID"));
   }
   return found;
 }
@@ -193,7 +164,7 @@ void QueueFieldTaskUpdate(IQueryManager& queries, const TFieldTaskRows& rows, co
                           TStatementQueue& queue) {
   if (rows.ids.empty()) return;
   TStoredLayer mappings;
-  if (!ReadStoredLayer(queries, kParamMappingsLayer, mappings))
+  if (!ReadStoredLayer(queries, kParamMappingsLayer, mappings, nullptr))
     throw EBaseException("UpdateFieldDBNames", "Не найдено описание слоя " + std::string(kParamMappingsLayer));
   std::string column;
   for (const TTransferField& mapped : mappings.fields)
@@ -275,7 +246,7 @@ std::string UpdateFieldDBNames(ILayersManager& manager, const std::string& alias
   if (items.empty()) return {};
   ComPtr<IQueryManager> queries = manager.GetQueryManager();
   TStoredLayer stored;
-  if (!ReadStoredLayer(*queries, alias, stored)) throw EBaseException("UpdateFieldDBNames", "Не найдено описание слоя " + alias);
+  if (!ReadStoredLayer(*queries, alias, stored, nullptr)) throw EBaseException("UpdateFieldDBNames", "Не найдено описание слоя " + alias);
   bool descriptionUpdated = false;
   std::vector<std::string> descriptors;
   for (const TFieldMapItem& item : items) {

@@ -6,9 +6,9 @@
 //   - field extensions: rows of "Платформа.ДескрипторыБлоков.РасширенияПолейСлоя" ("ИДЗаголовка"
 //     the descriptor, "LAYERALIAS", "FIELDNAME", "DBNAME", "Extensions_Отключено") that override
 //     or add field rows each time a description is read;
-//   - field tasks: handler connections of the descriptor's component extensions for the layer
-//     that run "Платформа.Слои.ЗадатьОписаниеПоля" with "Имя" = the field and "ИмяПоляБД" = its
-//     columns.
+//   - field tasks (uFieldTasks.h): handler connections of the descriptor's component extensions
+//     for the layer that run "Платформа.Слои.ЗадатьОписаниеПоля" with "Имя" = the field and
+//     "ИмяПоляБД" = its columns.
 // A field whose columns change must change there too, or the layer keeps reading the old
 // columns. Every change is recorded as an event of "Платформа.Синхронизация.События".
 //
@@ -29,7 +29,6 @@ namespace mv {
 inline constexpr const char* kFieldExtensionsLayer = "Платформа.ДескрипторыБлоков.РасширенияПолейСлоя";
 inline constexpr const char* kLayerExtensionsLayer = "Платформа.ДескрипторыБлоков.РасширенияСлоев";
 inline constexpr const char* kSynchronizationEventsLayer = "Платформа.Синхронизация.События";
-inline constexpr const char* kSetFieldDescriptionController = "Платформа.Слои.ЗадатьОписаниеПоля";
 
 // Appends one event ("Время" today as "yyyymmdd", "Текст" the message) and commits it.
 void LogSynchronizationEvent(ILayersManager& manager, const std::string& message);

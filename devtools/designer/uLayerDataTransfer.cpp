@@ -2,6 +2,7 @@
 
 #include "devtools/designer/uDesignerFieldRules.h"
 #include "devtools/designer/uFieldColumnMaps.h"
+#include "devtools/designer/uFieldTasks.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -111,6 +112,18 @@ bool MatchesLike(std::string_view pattern, std::string_view name) {
   return pi == p.size();
 }
 
+// Adds the fields only a block descriptor's field task sets up: their values lie in the columns
+// the task names, like those of the layer's own fields. A task naming no column sets up nothing
+// stored; a field the description holds already keeps its own columns.
+void AddFieldTaskFields(ILayersManager& manager, TStoredLayer& layer) {
+  for (const TFieldTask& task : ReadFieldTasks(manager, layer.alias)) {
+    if (task.disabled || task.field.empty() || !task.columns || FindField(layer.fields, task.field)) continue;
+    const std::string columns = Trim(task.columns->Get_SourceString());
+    if (SplitColumnList(columns).empty()) continue;
+    layer.fields.push_back({0, task.field, task.role, task.type, task.size, columns, true});
+  }
+}
+
 bool IsUsed(const std::vector<std::string>& used, const std::string& column) {
   for (const std::string& item : used)
     if (SameText(item, column)) return true;
@@ -209,7 +222,7 @@ std::string FieldMoveStatement(const std::string& table, int32_t layerID, const 
          LayerRowsCondition(table, layerID);
 }
 
-bool ReadStoredLayer(IQueryManager& queries, const std::string& alias, TStoredLayer& layer) {
+bool ReadStoredLayer(IQueryManager& queries, const std::string& alias, TStoredLayer& layer, ILayersManager* fieldTasks) {
   TStaticSet found;
   queries.FetchInto("select ID, Alias, TableName from Layers where upper(Alias) = upper(cast(? as varchar(255)))",
                     {Variant(alias)}, found);
@@ -239,6 +252,7 @@ bool ReadStoredLayer(IQueryManager& queries, const std::string& alias, TStoredLa
     field.addedByDescriptor = field.id <= 0;
     layer.fields.push_back(std::move(field));
   }
+  if (fieldTasks) AddFieldTaskFields(*fieldTasks, layer);
   return true;
 }
 
@@ -339,7 +353,8 @@ void RunInUpdateBatch(IQueryManager& queries, const TStatementQueue& statements)
 
 bool TransferLayerData(IQueryManager& queries, IDialogService* dialogs, const TTransferRequest& request) {
   TStoredLayer stored;
-  if (!ReadStoredLayer(queries, request.alias, stored) || !SameText(stored.alias, request.alias)) return true;
+  if (!ReadStoredLayer(queries, request.alias, stored, request.manager) || !SameText(stored.alias, request.alias))
+    return true;
   const std::string oldTable = Trim(request.oldTable).empty() ? stored.table : Trim(request.oldTable);
   std::string newTable = Trim(request.newTable);
   if (newTable == oldTable) newTable.clear();
@@ -351,8 +366,8 @@ bool TransferLayerData(IQueryManager& queries, IDialogService* dialogs, const TT
     ApplyDesignerRows(oldFields, *request.designerRows, false);
   }
   if (!request.newMap.empty()) {
-    // A field the maps name that no description row holds (a descriptor's field task sets it up
-    // when the layer is customized) still has stored values to move.
+    // A field the maps name that the stored description lacks (a descriptor's field task sets it
+    // up, and the caller gave no layers manager to read the tasks) still has stored values to move.
     SetDBNamesFromMap(newFields, request.newMap, true);
     SetDBNamesFromMap(oldFields, request.oldMap, true);
   }

@@ -4,9 +4,10 @@
 // statements that re-point the description queued to run in the same update batch.
 //
 // The operations work while the changed description is not stored yet: the stored description
-// is read from LAYERS / LAYERFIELDS with the block descriptors' field extensions applied (the
-// fields they add move like the layer's own), the designer's field rows and the maps of changed
-// columns say what it becomes; a field only the maps name moves by them.
+// is read from LAYERS / LAYERFIELDS with the block descriptors' field extensions applied and,
+// given the layers manager, the fields their field tasks set up (uFieldTasks.h): the fields they
+// add move like the layer's own. The designer's field rows and the maps of changed columns say
+// what it becomes; a field only the maps name moves by them.
 //
 // Which rows belong to the layer: in a shared table (one that holds the rows of many layers,
 // IsTableOfLayerDataClass) the rows whose LayerRef is the layer's ID; in a table of its own every
@@ -31,6 +32,7 @@ namespace mv {
 
 class TStaticSet;
 struct ILayerFieldsDescription;
+struct ILayersManager;
 
 // A statement waiting to run in the batch of a data move, with its bound values.
 struct TQueuedStatement {
@@ -47,7 +49,7 @@ struct TTransferField {
   int type = -1;
   int size = 0;
   std::string dbName;  // the comma list of its columns
-  bool addedByDescriptor = false;  // a field a block descriptor's extension adds (no field row)
+  bool addedByDescriptor = false;  // a field a block descriptor's extension or field task adds (no field row)
 };
 using TTransferFields = std::vector<TTransferField>;
 
@@ -83,8 +85,11 @@ struct TStoredLayer {
 };
 // The stored description of the layer `alias` (any letter case) as layers are built from it: its
 // field rows with the block descriptors' field extensions applied, the fields they add among
-// them. False when there is none.
-bool ReadStoredLayer(IQueryManager& queries, const std::string& alias, TStoredLayer& layer);
+// them. With `fieldTasks`, the enabled field tasks of its descriptors read there add the fields
+// the description lacks, each with the columns, role, type and size the task gives (role 2, type
+// and size 0 when it gives none); a task naming no column adds nothing. False when there is no
+// description.
+bool ReadStoredLayer(IQueryManager& queries, const std::string& alias, TStoredLayer& layer, ILayersManager* fieldTasks);
 // Whether `table` holds rows of the layer. Not for an empty table name or "CalcData"; a failing
 // count is a warning ("LayerHasData: ошибка при обращении к слою <alias>" and the error) and false.
 bool LayerHasData(IQueryManager& queries, int32_t layerID, const std::string& table, const std::string& alias);
@@ -119,6 +124,7 @@ struct TTransferRequest {
   std::string oldMap;
   std::string newMap;
   TStatementQueue* queue = nullptr;  // runs after the data statements; may be none
+  ILayersManager* manager = nullptr;  // reads the fields block descriptors' field tasks set up; may be none
 };
 
 // Moves the layer's rows as the request says, in one update batch of `queries` together with the

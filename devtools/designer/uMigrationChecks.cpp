@@ -161,8 +161,8 @@ struct TCheckRun {
 
 // Refuses a column that two data fields of the designer's rows name, unless the developer accepts
 // it. A column that a field a block descriptor adds shares with the designer's fields may instead
-// move that field to a free compatible column of the table: its descriptor is re-pointed at once,
-// its data moves with the layer's other changes.
+// move that field to a free compatible column of the table: its descriptor's field extension is
+// re-pointed at once, its field task and its data with the layer's other changes.
 void CheckDuplicateDBFields(TCheckRun& run, TStaticSet& rows, TRowChanges& changes, TStatementQueue& queue) {
   std::vector<std::string> used;
   const std::vector<TColumnUse> uses = DesignerColumnUses(rows, used);
@@ -170,12 +170,16 @@ void CheckDuplicateDBFields(TCheckRun& run, TStaticSet& rows, TRowChanges& chang
     if (use.fields.size() >= 2) AcceptDuplicate(DuplicateMessage(use.column, use.fields), run.dialogs, run.alwaysCopy);
 
   TStoredLayer stored;
-  if (!ReadStoredLayer(run.queries, changes.alias, stored) || !IsMigratableTable(changes.newTable)) return;
+  if (!ReadStoredLayer(run.queries, changes.alias, stored, &run.manager) || !IsMigratableTable(changes.newTable)) return;
   const bool descriptorFields = std::any_of(stored.fields.begin(), stored.fields.end(),
                                             [](const TTransferField& field) { return field.addedByDescriptor; });
   if (!descriptorFields) return;
   ComPtr<ILayer> layer = run.manager.CreateLayerEx(Variant(changes.alias), 65);
   for (const std::string& column : ColumnsNamedBy(*layer->GetDescription()->Fields()->CloneFields())) used.push_back(column);
+  // The built layer need not hold the fields field tasks set up; their columns are taken all the same.
+  for (const TTransferField& field : stored.fields)
+    if (field.addedByDescriptor)
+      for (const std::string& column : SplitColumnList(field.dbName)) used.push_back(column);
   std::optional<std::vector<TTableColumn>> tableColumns;
   bool tableRead = false;
   for (const TTransferField& field : stored.fields) {
@@ -222,10 +226,10 @@ void CheckDuplicateDBFields(TCheckRun& run, TStaticSet& rows, TRowChanges& chang
 }
 
 // Notes the stored columns of the fields a forced move names, before they are re-pointed.
-void NoteForcedOldColumns(IQueryManager& queries, const std::string& forcedMap, TRowChanges& changes) {
+void NoteForcedOldColumns(TCheckRun& run, TRowChanges& changes) {
   TStoredLayer stored;
-  if (!ReadStoredLayer(queries, changes.alias, stored)) return;
-  for (const TFieldMapItem& item : SplitFieldMap(forcedMap))
+  if (!ReadStoredLayer(run.queries, changes.alias, stored, &run.manager)) return;
+  for (const TFieldMapItem& item : SplitFieldMap(run.forcedMap))
     for (const TTransferField& field : stored.fields)
       if (SameText(field.name, item.field)) {
         changes.oldItems.push_back(field.name + "=" + ToPlusForm(field.dbName));
@@ -251,7 +255,7 @@ bool MigrateRow(TCheckRun& run, ILayer& header, TRowChanges& changes) {
   if (!run.forcedMap.empty()) {
     changes.fieldsChanged = changes.fieldsSeen = true;
     for (const std::string& item : MapItemTexts(run.forcedMap)) changes.newItems.push_back(item);
-    NoteForcedOldColumns(run.queries, run.forcedMap, changes);
+    NoteForcedOldColumns(run, changes);
     if (run.checkDescriptor) UpdateFieldDBNames(run.manager, changes.alias, run.forcedMap, false, queue);
   }
   if (changes.fieldsSeen && rows) CheckDuplicateDBFields(run, *rows, changes, queue);
@@ -313,6 +317,7 @@ bool MigrateRow(TCheckRun& run, ILayer& header, TRowChanges& changes) {
   request.oldMap = changes.fieldsChanged ? oldMap : std::string();
   request.newMap = changes.fieldsChanged ? newMap : std::string();
   request.queue = &queue;
+  request.manager = &run.manager;
   return TransferLayerData(run.queries, run.dialogs, request);
 }
 
@@ -394,7 +399,7 @@ void TCopyDataManualController::Execute(IParamValues* params) {
   std::vector<std::string> forced;
   if (withFields) {
     TStoredLayer stored;
-    ReadStoredLayer(*queries, alias, stored);
+    ReadStoredLayer(*queries, alias, stored, manager.Get());
     ComPtr<ILayer> fields = header->GetDetail(kFieldsDetail, false, false);
     TStaticSet& rows = *fields->GetData();
     for (const TFieldMapItem& item : SplitFieldMap(params->Get_AsString("Поля"))) {
@@ -436,7 +441,7 @@ void FitFieldsToNewTable(ILayersManager& manager, const std::string& alias, cons
   missing.clear();
   if (Trim(newTable).empty()) return;
   TStoredLayer stored;
-  if (!ReadStoredLayer(queries, alias, stored) || !SameText(stored.alias, alias)) return;
+  if (!ReadStoredLayer(queries, alias, stored, &manager) || !SameText(stored.alias, alias)) return;
   TTransferFields fresh = stored.fields;
   if (designerRows) {
     ApplyDesignerRows(fresh, *designerRows, true);

@@ -1,12 +1,12 @@
 #pragma once
 // The checks that run when the layer-description designer saves its header layer
 // "Платформа.Слои.ОписанияСлоев": for every layer whose table or field columns changed, they
-// check that no column serves two fields (a field a block descriptor adds may move to a free
-// column instead, its descriptor re-pointed), fit the fields onto a new table, ask the developer
-// what to do (uMigrationConfirmations.h remembers the answers to all) and move the stored rows
-// (uLayerDataTransfer.h). The moves run on the layers manager's query manager, nested in the
-// update bracket open at the call: called from the designer's save, the moved rows and the
-// saved descriptions commit together or not at all.
+// check that no column serves two fields (a field a block descriptor adds, by a field extension
+// or a field task, may move to a free column instead, its descriptor re-pointed), fit the fields
+// onto a new table, ask the developer what to do (uMigrationConfirmations.h remembers the answers
+// to all) and move the stored rows (uLayerDataTransfer.h). The moves run on the layers manager's
+// query manager, nested in the update bracket open at the call: called from the designer's save,
+// the moved rows and the saved descriptions commit together or not at all.
 //
 // Controllers (stateless singletons; a missing required parameter fails CheckRequiredParams
 // under the class name; refusals abort the save with their message):

@@ -19,9 +19,9 @@ namespace {
 // The designer's metadata and the block descriptors'. "Тест.Проекты" (505) keeps
 // its rows in LayerData: "Имя" in STRFIELD10 by its field row, "Проект" in STRFIELD12 added by
 // the descriptor "Тест" (1) through a field extension (7001); the same descriptor's component
-// extension (803) for the layer has a field task (801 to 805) that sets "Задача" into STRFIELD09.
-// "Клиент.Слой" (506) lies under a client descriptor. T_DST is a table of its own to move rows
-// into.
+// extension (803) for the layer has a field task (801 to 805) that sets up "Задача" (type 3, size
+// 100) in STRFIELD09, a field the layer's description lacks. "Клиент.Слой" (506) lies under a
+// client descriptor. T_DST is a table of its own to move rows into.
 const std::string kFixture = std::string(mv::testing::kDesignerMetadata) + mv::testing::kBlockDescriptorsMetadata + R"(
 INSERT INTO LayerData (ID, LayerRef, INTFIELD00, INTFIELD01, STRFIELD00, STRFIELD01, STRFIELD02, INTFIELD03, INTFIELD04, INTFIELD05)
   VALUES (7001, 700, 0, 1, 'Тест.Проекты', 'Проект', 'STRFIELD12', 3, 2, 1);
@@ -29,8 +29,8 @@ INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (505, 'Проекты', '
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5051, 505, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5052, 505, 'Имя', 'STRFIELD10', 3, 2, 1, 100);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5053, 505, 'Код', 'STRFIELD11', 3, 2, 2, 40);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, STRFIELD12) VALUES (1, 505, 'Альфа', 'К1', 'П1');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, STRFIELD12) VALUES (2, 505, 'Бета', 'К2', 'П2');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD09, STRFIELD10, STRFIELD11, STRFIELD12) VALUES (1, 505, 'З1', 'Альфа', 'К1', 'П1');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD09, STRFIELD10, STRFIELD11, STRFIELD12) VALUES (2, 505, 'З2', 'Бета', 'К2', 'П2');
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (506, 'Слой клиента', 'LayerData', 'Клиент.Слой');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5062, 506, 'Имя', 'STRFIELD10', 3, 2, 1, 100);
 CREATE TABLE CONTROLLER_DEFS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), KIND INTEGER, DEBUG_FLAG INTEGER);
@@ -44,6 +44,9 @@ CREATE TABLE CONTROLLER_PARAMS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER
   DIRECTION INTEGER, DEFAULT_VALUE VARCHAR(255), IS_REQUIRED INTEGER, CONTROLLER_ID INTEGER);
 INSERT INTO CONTROLLER_PARAMS VALUES (1, 11, 'Имя', 'Строка', 0, NULL, 1, 1);
 INSERT INTO CONTROLLER_PARAMS VALUES (2, 12, 'ИмяПоляБД', 'Строка', 0, NULL, 0, 1);
+INSERT INTO CONTROLLER_PARAMS VALUES (3, 13, 'ТипПоля', 'Строка', 0, NULL, 0, 1);
+INSERT INTO CONTROLLER_PARAMS VALUES (4, 14, 'РазмерПоля', 'Строка', 0, NULL, 0, 1);
+INSERT INTO CONTROLLER_PARAMS VALUES (5, 15, 'РольПоля', 'Строка', 0, NULL, 0, 1);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (802, 'Параметры', 'CONTROLLER_PARAMS', 'Платформа.Контроллеры.ОписаниеПараметров');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8021, 802, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8022, 802, 'Наименование', 'NAME', 3, 2, 2, 255, 1);
@@ -78,6 +81,8 @@ CREATE TABLE CALLER_MAPPINGS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, 
   SOURCE_STRING VARCHAR(255), DIRECTION INTEGER, CONVERTER VARCHAR(255), CONNECTION_ID INTEGER);
 INSERT INTO CALLER_MAPPINGS VALUES (1, 70, 11, 'Константа', 'Задача', 0, NULL, 60);
 INSERT INTO CALLER_MAPPINGS VALUES (2, 71, 12, 'Константа', 'STRFIELD09', 0, NULL, 60);
+INSERT INTO CALLER_MAPPINGS VALUES (3, 72, 13, 'Константа', '3', 0, NULL, 60);
+INSERT INTO CALLER_MAPPINGS VALUES (4, 73, 14, 'Константа', '100', 0, NULL, 60);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (805, 'Передача параметров', 'CALLER_MAPPINGS', 'Платформа.Компоненты.ОписаниеПередачиПараметров');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8051, 805, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8052, 805, 'ИДПараметра', 'PARAM_ID', 1, 2, 2, 0, 1);
@@ -86,7 +91,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8055, 805, 'Направление', 'DIRECTION', 1, 2, 5, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8056, 805, 'ИмяКонвертера', 'CONVERTER', 3, 2, 6, 255, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8057, 805, 'ИДПодключения', 'CONNECTION_ID', 1, 2, 7, 0, 1);
-CREATE TABLE T_DST (ID INTEGER NOT NULL PRIMARY KEY, STRFIELD10 VARCHAR(100), STRFIELD11 VARCHAR(40), EXTRA VARCHAR(100));
+CREATE TABLE T_DST (ID INTEGER NOT NULL PRIMARY KEY, STRFIELD10 VARCHAR(100), STRFIELD11 VARCHAR(40), EXTRA VARCHAR(100),
+  EXTRA2 VARCHAR(100));
 )";
 
 class BlockDescriptorFields : public mv::testing::TDesignerWorkplace {
@@ -94,6 +100,8 @@ class BlockDescriptorFields : public mv::testing::TDesignerWorkplace {
   BlockDescriptorFields() : TDesignerWorkplace(kFixture) { Start(); }
 
   std::string ExtensionColumn() { return Text("select STRFIELD02 from LayerData where ID = 7001"); }
+  std::string TaskColumn() { return Text("select SOURCE_STRING from CALLER_MAPPINGS where ID = 2"); }
+  void Exec(const std::string& sql) { manager_->GetQueryManager()->Execute(sql, {}); }
   std::vector<std::string> Events() {
     std::vector<std::string> texts;
     TStaticSet rows;
@@ -112,9 +120,10 @@ class BlockDescriptorFields : public mv::testing::TDesignerWorkplace {
   // Everything a failed save must leave as it was.
   std::string Snapshot() {
     std::string text;
-    for (const char* sql : {"select ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02, STRFIELD10, STRFIELD11, STRFIELD12, "
-                            "INTFIELD05 from LayerData order by ID",
-                            "select ID, STRFIELD10, STRFIELD11, EXTRA from T_DST order by ID",
+    for (const char* sql : {"select ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02, STRFIELD09, STRFIELD10, STRFIELD11, "
+                            "STRFIELD12, INTFIELD05 from LayerData order by ID",
+                            "select ID, STRFIELD10, STRFIELD11, EXTRA, EXTRA2 from T_DST order by ID",
+                            "select ID, SOURCE_STRING from CALLER_MAPPINGS order by ID",
                             "select ID, DBName from LayerFields order by ID", "select ID, TableName from Layers order by ID"}) {
       TStaticSet set;
       manager_->GetQueryManager()->FetchInto(sql, {}, set);
@@ -128,12 +137,17 @@ class BlockDescriptorFields : public mv::testing::TDesignerWorkplace {
 };
 
 TEST_F(BlockDescriptorFields, TheStoredLayerHoldsTheFieldsItsDescriptorsAdd) {
-  TStoredLayer stored;
-  ASSERT_TRUE(ReadStoredLayer(*manager_->GetQueryManager(), "тест.проекты", stored));
-  std::vector<std::string> fields;
-  for (const TTransferField& field : stored.fields)
-    fields.push_back(field.name + "=" + field.dbName + (field.addedByDescriptor ? " (дескриптор)" : ""));
-  EXPECT_THAT(fields, ElementsAre("ID=ID", "Имя=STRFIELD10", "Код=STRFIELD11", "Проект=STRFIELD12 (дескриптор)"));
+  const auto listed = [&](ILayersManager* fieldTasks) {
+    TStoredLayer stored;
+    EXPECT_TRUE(ReadStoredLayer(*manager_->GetQueryManager(), "тест.проекты", stored, fieldTasks));
+    std::vector<std::string> fields;
+    for (const TTransferField& field : stored.fields)
+      fields.push_back(field.name + "=" + field.dbName + (field.addedByDescriptor ? " (дескриптор)" : ""));
+    return fields;
+  };
+  EXPECT_THAT(listed(nullptr), ElementsAre("ID=ID", "Имя=STRFIELD10", "Код=STRFIELD11", "Проект=STRFIELD12 (дескриптор)"));
+  EXPECT_THAT(listed(manager_.Get()), ElementsAre("ID=ID", "Имя=STRFIELD10", "Код=STRFIELD11", "Проект=STRFIELD12 (дескриптор)",
+                                                  "Задача=STRFIELD09 (дескриптор)"));
 }
 
 TEST_F(BlockDescriptorFields, RepointingChangesTheExtensionOfADescriptorsFieldAndTheRowOfAnOwnField) {
@@ -178,7 +192,7 @@ TEST_F(BlockDescriptorFields, WithCreationAFieldWithoutExtensionGetsOneOfAClient
                  descriptor),
             "1");
   TStoredLayer stored;
-  ASSERT_TRUE(ReadStoredLayer(*manager_->GetQueryManager(), "Тест.Проекты", stored));
+  ASSERT_TRUE(ReadStoredLayer(*manager_->GetQueryManager(), "Тест.Проекты", stored, nullptr));
   EXPECT_EQ(stored.fields[2].dbName, "STRFIELD13") << "the layer reads the extension's column";
 
   // A second field of the layer goes to the same client descriptor.
@@ -214,19 +228,123 @@ TEST_F(BlockDescriptorFields, AColumnTakenFromADescriptorsFieldMovesItToAFreeCol
   EXPECT_EQ(AsTheEngineReads("Тест.Проекты", 1, "Проект"), "П1");
 }
 
-TEST_F(BlockDescriptorFields, ATableMoveCarriesADescriptorsFieldIntoASubstituteColumn) {
+TEST_F(BlockDescriptorFields, ATableMoveCarriesTheFieldsDescriptorsAddIntoSubstituteColumns) {
   Header("Тест.Проекты");
   SetTable("T_DST");
   dialogs_->Expect(dbYes, "Копирование данных", "из таблицы LayerData в T_DST");
-  dialogs_->Expect(dbYes, "Отсутствующие поля таблицы", "Поля STRFIELD12 не найдены в таблице T_DST.");
+  dialogs_->Expect(dbYes, "Отсутствующие поля таблицы", "Поля STRFIELD12,STRFIELD09 не найдены в таблице T_DST.");
   dialogs_->Expect(dbYes, "Копирование данных", "Удалить старые данные?");
   Save();
   EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
   EXPECT_EQ(ExtensionColumn(), "EXTRA");
-  EXPECT_EQ(Text("select STRFIELD10 || '/' || STRFIELD11 || '/' || EXTRA from T_DST where ID = 1"), "Альфа/К1/П1");
+  EXPECT_EQ(TaskColumn(), "EXTRA2");
+  EXPECT_EQ(Text("select STRFIELD10 || '/' || STRFIELD11 || '/' || EXTRA || '/' || EXTRA2 from T_DST where ID = 1"),
+            "Альфа/К1/П1/З1");
+  EXPECT_EQ(Text("select EXTRA2 from T_DST where ID = 2"), "З2");
   EXPECT_EQ(Text("select count(*) from LayerData where LayerRef = 505"), "0");
   EXPECT_EQ(AsTheEngineReads("Тест.Проекты", 2, "Проект"), "П2");
 }
+
+TEST_F(BlockDescriptorFields, AColumnTakenFromAFieldTasksFieldMovesItToAFreeColumnWithItsRows) {
+  Header("Тест.Проекты");
+  SetColumns("Имя", "STRFIELD09");
+  dialogs_->Expect(dbYes, "Копирование данных",
+                   "Поле STRFIELD09 занято полем слоя, добавленным через дескриптор. Заменить поле бд в дескрипторе на "
+                   "STRFIELD00 и перенести данные?");
+  dialogs_->Expect(dbYes, "Копирование данных",
+                   "Переместить данные в слое Тест.Проекты\n\rиз полей: \n\rИмя в STRFIELD09\n\rЗадача в STRFIELD00?");
+  dialogs_->Expect(dbYes, "Копирование данных", "Очистить неиспользуемые поля?");
+  Save();
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+  EXPECT_EQ(TaskColumn(), "STRFIELD00");
+  EXPECT_EQ(Text("select STRFIELD09 || '/' || STRFIELD00 || '/' || coalesce(STRFIELD10, '-') from LayerData where ID = 1"),
+            "Альфа/З1/-");
+  EXPECT_THAT(Events(), ElementsAre("В дескрипторе Тест заменено полеБД в задании описания поля. Имя поля: \"Задача\". "
+                                    "Слой: Тест.Проекты Старое значение: \"STRFIELD09\". Новое значение: STRFIELD00"));
+}
+
+TEST_F(BlockDescriptorFields, AClashWithAFieldTasksFieldRefusedLeavesAllAsItWas) {
+  const std::string before = Snapshot();
+  Header("Тест.Проекты");
+  SetColumns("Имя", "STRFIELD09");
+  dialogs_->Expect(dbNo, "Копирование данных", "Поле STRFIELD09 занято полем слоя, добавленным через дескриптор.");
+  dialogs_->Expect(dbNo, "Дублирование полей", "Поле БД STRFIELD09 используется в нескольких полях слоя:\n\rИмя,Задача");
+  try {
+    Save();
+    ADD_FAILURE() << "the clash must refuse the save";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Поле БД STRFIELD09 используется в нескольких полях слоя:\n\rИмя,Задача");
+  }
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(BlockDescriptorFields, AFieldTasksHostileColumnRefusesTheTableMoveAndWritesNothing) {
+  Exec("update CALLER_MAPPINGS set SOURCE_STRING = 'STRFIELD09); delete from LayerData --' where ID = 2");
+  Start();
+  const std::string before = Snapshot();
+  Header("Тест.Проекты");
+  SetTable("T_DST");
+  dialogs_->Expect(dbYes, "Копирование данных", "из таблицы LayerData в T_DST");
+  dialogs_->Expect(dbYes, "Отсутствующие поля таблицы", "STRFIELD09); delete from LayerData --");
+  dialogs_->Expect(dbYes, "Копирование данных", "Удалить старые данные?");
+  try {
+    Save();
+    ADD_FAILURE() << "a column the catalogue does not know must refuse the move";
+  } catch (const EUnknownTableName& e) {
+    EXPECT_STREQ(e.what(), "Поле БД STRFIELD09); delete from LayerData -- не найдено в таблице LayerData");
+  }
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// A field task's parameters as the stored layer makes them a field: each case changes the task's
+// rows of a fresh database first.
+struct TTaskCase {
+  const char* name;
+  const char* change;
+  const char* expected;  // the field the task adds: name=columns role/type/size; empty for none
+};
+
+void PrintTo(const TTaskCase& c, std::ostream* os) { *os << c.name; }
+
+class FieldTaskParameters : public BlockDescriptorFields, public ::testing::WithParamInterface<TTaskCase> {};
+
+TEST_P(FieldTaskParameters, MakeAFieldOnlyWithColumnsAndNumbersThatParse) {
+  if (*GetParam().change) {
+    Exec(GetParam().change);
+    Start();
+  }
+  TStoredLayer stored;
+  ASSERT_TRUE(ReadStoredLayer(*manager_->GetQueryManager(), "Тест.Проекты", stored, manager_.Get()));
+  std::string added;
+  for (const TTransferField& field : stored.fields)
+    if (field.addedByDescriptor && field.name != "Проект")
+      added += field.name + "=" + field.dbName + " " + std::to_string(field.role) + "/" + std::to_string(field.type) + "/" +
+               std::to_string(field.size);
+  EXPECT_EQ(added, GetParam().expected);
+  EXPECT_EQ(stored.fields[1].dbName, "STRFIELD10") << "a field the description holds keeps its columns";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldTaskParameters,
+    ::testing::Values(
+        TTaskCase{"given", "", "Задача=STRFIELD09 2/3/100"},
+        TTaskCase{"role", "insert into CALLER_MAPPINGS values (5, 74, 15, 'Константа', '4', 0, NULL, 60)",
+                  "Задача=STRFIELD09 4/3/100"},
+        TTaskCase{"size not a number", "update CALLER_MAPPINGS set SOURCE_STRING = 'сто' where ID = 4", "Задача=STRFIELD09 2/3/0"},
+        TTaskCase{"type beyond an integer", "update CALLER_MAPPINGS set SOURCE_STRING = '99999999999' where ID = 3",
+                  "Задача=STRFIELD09 2/0/100"},
+        TTaskCase{"empty columns", "update CALLER_MAPPINGS set SOURCE_STRING = NULL where ID = 2", ""},
+        TTaskCase{"only separators", "update CALLER_MAPPINGS set SOURCE_STRING = ' ,+ ' where ID = 2", ""},
+        TTaskCase{"no columns parameter", "delete from CALLER_MAPPINGS where ID = 2", ""},
+        TTaskCase{"blank name", "update CALLER_MAPPINGS set SOURCE_STRING = '  ' where ID = 1", ""},
+        TTaskCase{"a field the description holds", "update CALLER_MAPPINGS set SOURCE_STRING = 'имя' where ID = 1", ""},
+        TTaskCase{"disabled task", "update HANDLER_CONNECTIONS set DISABLED = 1 where ID = 1", ""}),
+    [](const ::testing::TestParamInfo<TTaskCase>& info) {
+      std::string name;
+      for (const char* c = info.param.name; *c; ++c) name += *c == ' ' ? '_' : *c;
+      return name;
+    });
 
 TEST_F(BlockDescriptorFields, ASaveThatFailsAfterTheMoveLeavesDataDescriptorsAndEventsAsTheyWere) {
   const std::string before = Snapshot();
