@@ -1,6 +1,7 @@
 #include "devtools/qt/fGroupFormula.h"
 
 #include <QAction>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,9 +15,17 @@ namespace mv::devtools {
 namespace {
 
 constexpr const char* kFontName = "Courier New";
-// Labels: (red 2, green 2, blue 185) as a colour value of the platform (blue in the high byte).
-constexpr const char* kLabelColor = "#0202B9";
+// The labels' colour, (red 2, green 2, blue 185).
+const QColor kLabelColour(2, 2, 185);
+// What the mouse is over: an edit's text and a hovered item's keywords; the keyword itself
+// darker, and the item's parentheses.
+const QColor kHoverColour(0, 100, 210);
+const QColor kHoveredKeywordColour(183, 0, 0);
+const QColor kHoveredParenColour(Qt::red);
+const QColor kEditTextColour(Qt::black);
 enum LabelTag { IfTag = 1, ThenTag = 2, ElseTag = 3, OpenTag = 5, CloseTag = 6 };
+
+bool IsKeyword(int tag) { return tag == IfTag || tag == ThenTag || tag == ElseTag; }
 
 QFont CellFont() {
   QFont font(kFontName);
@@ -28,19 +37,58 @@ void Place(QWidget& control, const TCellRect& rect) {
   control.setGeometry(rect.left, rect.top, std::max(rect.width, kCharWidth), kLineHeight);
 }
 
+// Gives the control's text (`role`) that colour, bold or not.
+void SetLook(QWidget& control, QPalette::ColorRole role, const QColor& colour, bool bold) {
+  QPalette palette = control.palette();
+  palette.setColor(role, colour);
+  control.setPalette(palette);
+  QFont font = control.font();
+  font.setBold(bold);
+  control.setFont(font);
+}
+
 bool IsBlankText(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
-// A label that reports a click (a keyword's menu) and a context click (the item's menu).
-class TKeywordLabel : public QLabel {
+// A label that reports a click (a keyword's menu), a context click (the item's menu), and the
+// mouse entering and leaving it.
+class TLeaveEnterLabel : public QLabel {
  public:
   using QLabel::QLabel;
   std::function<void(const QPoint&)> onClick;
   std::function<void(const QPoint&)> onContext;
+  std::function<void()> onEnter;
+  std::function<void()> onLeave;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && onClick) onClick(event->globalPosition().toPoint());
     if (event->button() == Qt::RightButton && onContext) onContext(event->globalPosition().toPoint());
+  }
+  void enterEvent(QEnterEvent* event) override {
+    QLabel::enterEvent(event);
+    if (onEnter) onEnter();
+  }
+  void leaveEvent(QEvent* event) override {
+    QLabel::leaveEvent(event);
+    if (onLeave) onLeave();
+  }
+};
+
+// A single-line edit that reports the mouse entering and leaving it.
+class TLeaveEnterEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<void()> onEnter;
+  std::function<void()> onLeave;
+
+ protected:
+  void enterEvent(QEnterEvent* event) override {
+    QLineEdit::enterEvent(event);
+    if (onEnter) onEnter();
+  }
+  void leaveEvent(QEvent* event) override {
+    QLineEdit::leaveEvent(event);
+    if (onLeave) onLeave();
   }
 };
 
@@ -159,12 +207,14 @@ void TfGroupFormula::Relayout() {
 }
 
 QLabel* TfGroupFormula::MakeLabel(TIFStruct& item, int tag, const char* text) {
-  auto* label = new TKeywordLabel(text, surface_);
+  auto* label = new TLeaveEnterLabel(text, surface_);
   label->setFont(CellFont());
-  label->setStyleSheet(QString("color: %1; background: transparent;").arg(kLabelColor));
+  SetLook(*label, QPalette::WindowText, kLabelColour, false);
   const TIFStruct* target = &item;
   label->onContext = [this, target](const QPoint& at) { ShowItemMenu(*target, at); };
-  if (tag == IfTag || tag == ThenTag || tag == ElseTag) {
+  if (IsKeyword(tag)) {
+    label->onEnter = [this, target, tag] { HighlightCondition(*target, tag); };
+    label->onLeave = [this, target] { ResetLook(*target); };
     const auto part = static_cast<TIFStruct::Part>(tag - 1);
     label->onClick = [this, &item, part](const QPoint& at) {
       // Ends the typing first: a value left empty goes before the tree changes.
@@ -189,13 +239,18 @@ void TfGroupFormula::MakeControls(TIFStruct& item) {
     Place(*MakeLabel(item, ElseTag, "ELSE"), item.elseLabel);
     return;
   }
-  auto* edit = new QLineEdit(QString::fromStdString(item.Text()), surface_);
+  auto* edit = new TLeaveEnterEdit(QString::fromStdString(item.Text()), surface_);
   edit->setFont(CellFont());
   edit->setFrame(false);
   edit->setCursor(Qt::IBeamCursor);
-  edit->setStyleSheet("background: palette(button); padding: 0px;");
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+  edit->setPalette(palette);
+  SetLook(*edit, QPalette::Text, kEditTextColour, false);
   edit->setContextMenuPolicy(Qt::CustomContextMenu);
   TIFStruct* target = &item;
+  edit->onEnter = [edit] { SetLook(*edit, QPalette::Text, kHoverColour, false); };
+  edit->onLeave = [this, target] { ResetLook(*target); };
   connect(edit, &QLineEdit::textEdited, this, [this, target, edit](const QString& text) {
     target->SetText(text.toStdString());
     Relayout();
@@ -224,7 +279,29 @@ void TfGroupFormula::ValueLeft(TIFStruct& item) {
       Qt::QueuedConnection);
 }
 
+void TfGroupFormula::HighlightCondition(const TIFStruct& item, int hoveredTag) {
+  auto found = controls_.find(&item);
+  if (found == controls_.end()) return;
+  for (auto& [tag, label] : found->second.labels) {
+    if (tag == hoveredTag)
+      SetLook(*label, QPalette::WindowText, kHoveredKeywordColour, true);
+    else if (IsKeyword(tag))
+      SetLook(*label, QPalette::WindowText, kHoverColour, false);
+    else
+      SetLook(*label, QPalette::WindowText, kHoveredParenColour, true);
+  }
+}
+
+void TfGroupFormula::ResetLook(const TIFStruct& item) {
+  auto found = controls_.find(&item);
+  if (found == controls_.end()) return;
+  if (found->second.edit) SetLook(*found->second.edit, QPalette::Text, kEditTextColour, false);
+  for (auto& [tag, label] : found->second.labels) SetLook(*label, QPalette::WindowText, kLabelColour, false);
+}
+
 void TfGroupFormula::ShowItemMenu(const TIFStruct& item, const QPoint& at) {
+  // The menu takes the mouse away: the item would keep the look of the hover.
+  ResetLook(item);
   QMenu menu;
   QAction* remove = nullptr;
   if (!item.IsCondition() || !item.HasEmptyValue()) remove = menu.addAction("Delete");

@@ -4,7 +4,9 @@
 // condition or value, accepts or cancels. A click on IF, THEN or ELSE offers "IF-THEN-ELSE" and
 // "Value" to append to that part; a context click on a label or a value that is not empty offers
 // "Delete", "<<<" and ">>>". Values are typed in place; one left empty when it loses the focus
-// goes. Labels and edits stand where the tree's layout puts them, in 7 × 13 pixel cells, in
+// goes. The mouse over an edit colours its text blue; over a keyword it marks the keyword's item
+// (its parentheses red, its keywords blue, the hovered one dark red); a context click ends the
+// marking. Labels and edits stand where the tree's layout puts them, in 7 × 13 pixel cells, in
 // "Courier New". GUI thread.
 
 #include <QDialog>
@@ -57,6 +59,11 @@ class TfGroupFormula : public QDialog {
   void Relayout();
   void MakeControls(TIFStruct& item);
   QLabel* MakeLabel(TIFStruct& item, int tag, const char* text);
+  // The look of a condition while the mouse is over its keyword `hoveredTag`: the parentheses
+  // red and bold, the keywords blue, the hovered one dark red and bold.
+  void HighlightCondition(const TIFStruct& item, int hoveredTag);
+  // The item's labels in their colour and an edit's text black, none bold.
+  void ResetLook(const TIFStruct& item);
   void ShowItemMenu(const TIFStruct& item, const QPoint& at);
   void ValueLeft(TIFStruct& item);
 

@@ -60,9 +60,13 @@ struct ISetParams : virtual IUnknown {
   virtual void ClearParams() = 0;
 };
 
+// The host actions of IAxObject.
+inline constexpr int32_t kActionPrimary = 1;
+inline constexpr int32_t kActionDeactivate = 5;
+
 struct IAxObject : virtual IUnknown {
   MV_INTERFACE("{A3CCB44D-C4C4-4727-B698-FF20357C9BEB}", IUnknown);
-  // The host action entry: 1 primary, 5 deactivate.
+  // The host action entry: kActionPrimary, kActionDeactivate.
   virtual void DoAction(int32_t action, const Variant& argument) = 0;
 };
 

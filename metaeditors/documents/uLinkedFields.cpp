@@ -1,5 +1,6 @@
 #include "metaeditors/documents/uLinkedFields.h"
 
+#include "metaeditors/documents/uModalFormSetParamEvent.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/zelmar5/uSetScopes.h"
 
@@ -8,7 +9,6 @@ namespace mv::documents {
 namespace {
 
 constexpr const char* kRefSender = "TLinkedFieldInfoRef";
-constexpr const char* kSetParamEvent = "НаПолучениеОграниченийМФ";
 
 }  // namespace
 
@@ -22,15 +22,10 @@ void TLinkedFieldInfoModal::SetContext(ComPtr<IUnknown> context) {
 }
 
 bool TLinkedFieldInfoModal::FireModalFormSetParamEvent(const std::string& fieldName) {
+  // Without scripts the service is not asked for anything.
   if (!scripts_) return false;
-  ComPtr<ISetParams> params = QueryAs<ISetParams>(modalForms_);
-  Variant args = Variant::MakeArray({Variant(fieldName), Variant(ComPtr<IUnknown>(params)), Variant(int32_t{0})});
-  const Variant result = scripts_->FireEvent(kSetParamEvent, args);
-  const bool handled = result.Type() != VarType::Error;
-  const bool keptDefault = handled && args.IsArray() && args.Array().Count() > 2 && args.Array().At(2).AsInt32() == 0;
-  if (!keptDefault && modalForms_)
-    if (ComPtr<IAxObject> form = QueryAs<IAxObject>(modalForms_->FormObject())) form->DoAction(kActionPrimary, Variant());
-  return handled;
+  return FireSetParamEvent(scripts_.Get(), fieldName, QueryAs<ISetParams>(modalForms_).Get(),
+                           modalForms_ ? modalForms_->FormObject().Get() : nullptr);
 }
 
 void TLinkedFieldInfoModal::DeactivateModalForm() {

@@ -27,8 +27,6 @@ namespace mv::documents {
 // How many IDs one lookup statement of a batched fill reads.
 inline constexpr size_t kIdBatch = 100;
 inline constexpr int32_t kModalOk = 1;
-inline constexpr int32_t kActionPrimary = 1;
-inline constexpr int32_t kActionDeactivate = 5;
 
 class TLinkedFieldInfoModal : public TDocLinkedFieldInfo {
  public:

@@ -931,8 +931,7 @@ void TaxLayers::StdGridHandBook(TCoolGrid& grid, TCoolGridColumn& column) {
   if (!forms) throw EBaseException(kSender, "TaxLayers.GetModalFormEx: Не могу получить IModalFormX", "StdGridHandBook");
   ComPtr<IModalForm> form = forms->CreateForm(dialog->formClass);
   form->SetCaption(dialog->caption);
-  PrepareModalForm(*form);
-  if (form->ShowModal() != 1) return;
+  if (ShowModalFormWithSetParamEvent(*forms, *form, dialog->targetsAndSources.front().first) != 1) return;
   // Every record of the dialog has an ID: none means nothing was chosen.
   if (form->GetDataSetValue(dialog->source, "ID").IsNull()) {
     if (dialog->source == std::string_view(kModalFormDetail))

@@ -21,8 +21,9 @@
 // Selection dialogs: the ellipsis of the layer type, of a field's enumeration, layer link
 // (CLSNAME, types 13 and 14 only) and stored handbook, and of a required control's layer opens
 // the enumerations or the layer handbook form through the host's modal-form service
-// (IModalFormX) and copies the chosen record into the row. A layer must be chosen from the
-// handbook's layers, else "Слой необходимо выбрать из детализации типа слоля".
+// (IModalFormX) and copies the chosen record into the row. The project's scripts may restrict
+// each dialog first, told the first field it fills (ShowModalFormWithSetParamEvent). A layer must
+// be chosen from the handbook's layers, else "Слой необходимо выбрать из детализации типа слоля".
 //
 // GUI thread. Failures are EBaseException with the Russian messages named where they arise.
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "engine/components/uProjectUtils.h"
+#include "metaeditors/documents/uModalFormSetParamEvent.h"
 #include "metaeditors/documents/uRemoteRegistry.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -390,6 +391,15 @@ ComPtr<IScriptFormBridge> TaxMasterDetail::GetABLForm() {
 std::string TaxMasterDetail::GetCaption() { return form_->Caption().toStdString(); }
 
 void TaxMasterDetail::SetCaption(const std::string& caption) { form_->SetCaption(QString::fromStdString(caption)); }
+
+int32_t TaxMasterDetail::ShowModalFormWithSetParamEvent(IModalFormX& service, IModalForm& dialog,
+                                                        const std::string& fieldName) {
+  ComPtr<documents::IFormScriptEvents> scripts = QueryAs<documents::IFormScriptEvents>(project_.Get());
+  if (documents::FireSetParamEvent(scripts.Get(), fieldName, QueryAs<documents::ISetParams>(&service).Get(), &dialog))
+    if (auto restrictions = QueryAs<documents::IModalFormX>(&service)) restrictions->TakeOverRestrictions();
+  PrepareModalForm(dialog);
+  return dialog.ShowModal();
+}
 
 void TaxMasterDetail::BuildDialogButtons() {
   // Aligned controls stand in the order of their places, each aligned as it is made: the row goes

@@ -35,6 +35,10 @@
 // the chosen record is the current row of "ssCaption", or of "ssDetail" (the detail shown), which
 // names none while the detail is empty.
 //
+// A form's own selection dialogs (ShowModalFormWithSetParamEvent) let the project's scripts
+// restrict them before they are shown: the event "НаПолучениеОграниченийМФ" through the project's
+// IFormScriptEvents (metaeditors/documents/uModalFormSetParamEvent.h).
+//
 // Scripts reach the form's parts through its script bridge (IScriptForm, metaeditors/
 // uScriptFormItf.h): a control of the form by its name, and "ssCaption", "ssDetail",
 // "ssDetail2", ... the data sets (FindScriptComponent).
@@ -126,6 +130,13 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm, IScri
   IQueryManager& Queries() const;
   // The host project the form was initialised for; nil before, or when the host gave none.
   IUnknown* Project() const { return project_.Get(); }
+  // Shows `dialog`, made by the host's modal-form service `service`, for the field `fieldName`
+  // and answers its modal result (1 OK). First the project's scripts may restrict the dialog
+  // (documents::FireSetParamEvent with the service's ISetParams and the dialog as its form);
+  // when a handler took the event, the service (as documents::IModalFormX) takes over the
+  // restrictions. Without the project's IFormScriptEvents the dialog shows as it is. The
+  // dialog's data is opened when it is not yet (PrepareModalForm).
+  int32_t ShowModalFormWithSetParamEvent(IModalFormX& service, IModalForm& dialog, const std::string& fieldName);
 
   // --- Hooks ---------------------------------------------------------------------------------
   // Opens the master: reads "ssCaption" through its statements, then opens the detail.

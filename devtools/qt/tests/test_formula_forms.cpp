@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
+#include <map>
+#include <ostream>
 #include <QTextCursor>
 
 #include "devtools/qt/fFormulaEdit.h"
@@ -71,6 +75,88 @@ TEST(GroupFormulaForm, TypingAndTheToolBarChangeTheFormula) {
   form.tbbtClearClick();
   EXPECT_EQ(form.GetFormulaText(), "\"\"");
   EXPECT_FALSE(form.SetFormulaText("no parens"));
+}
+
+namespace {
+
+void MouseEnters(QWidget* control) {
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QApplication::sendEvent(control, &enter);
+}
+
+void MouseLeaves(QWidget* control) {
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(control, &leave);
+}
+
+struct TLook {
+  QColor colour;
+  bool bold;
+  bool operator==(const TLook&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TLook& look) {
+  return out << look.colour.name().toStdString() << (look.bold ? " bold" : "");
+}
+
+TLook LookOf(const QLabel* label) { return {label->palette().color(QPalette::WindowText), label->font().bold()}; }
+
+const TLook kPlain{QColor(2, 2, 185), false};
+
+}  // namespace
+
+TEST(GroupFormulaForm, TheMouseOverAKeywordMarksItsConditionUntilItLeaves) {
+  TfGroupFormula form;
+  form.show();
+  ASSERT_TRUE(form.SetFormulaText("\"((x>1)?((y)?('q'):('r')):('e'))\""));
+  const TIFStruct& outer = *form.Manager().Items()[0];
+  const TIFStruct& nested = *outer.Pieces(TIFStruct::ThenPart)[0];
+  ASSERT_TRUE(nested.IsCondition());
+  const int tags[] = {1, 2, 3, 5, 6};
+  const TLook blue{QColor(0, 100, 210), false}, hovered{QColor(183, 0, 0), true}, paren{QColor(Qt::red), true};
+  struct Case {
+    int hoveredTag;
+    std::map<int, TLook> looks;
+  } cases[] = {
+      {1, {{1, hovered}, {2, blue}, {3, blue}, {5, paren}, {6, paren}}},
+      {2, {{1, blue}, {2, hovered}, {3, blue}, {5, paren}, {6, paren}}},
+      {3, {{1, blue}, {2, blue}, {3, hovered}, {5, paren}, {6, paren}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hoveredTag);
+    MouseEnters(form.LabelOf(outer, c.hoveredTag));
+    for (int tag : tags) {
+      EXPECT_EQ(LookOf(form.LabelOf(outer, tag)), c.looks.at(tag)) << tag;
+      EXPECT_EQ(LookOf(form.LabelOf(nested, tag)), kPlain) << "the nested condition stays as it was, " << tag;
+    }
+    MouseLeaves(form.LabelOf(outer, c.hoveredTag));
+    for (int tag : tags) EXPECT_EQ(LookOf(form.LabelOf(outer, tag)), kPlain) << tag;
+  }
+
+  // A parenthesis marks nothing.
+  MouseEnters(form.LabelOf(outer, 5));
+  EXPECT_EQ(LookOf(form.LabelOf(outer, 1)), kPlain);
+
+  // The context menu ends the marking: it takes the mouse away before any leave arrives.
+  MouseEnters(form.LabelOf(outer, 2));
+  QTimer::singleShot(0, [] {
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+  });
+  QTest::mouseClick(form.LabelOf(outer, 2), Qt::RightButton);
+  for (int tag : tags) EXPECT_EQ(LookOf(form.LabelOf(outer, tag)), kPlain) << tag;
+}
+
+TEST(GroupFormulaForm, TheMouseOverAValueColoursItsText) {
+  TfGroupFormula form;
+  form.show();
+  ASSERT_TRUE(form.SetFormulaText("\"('ab')\""));
+  QLineEdit* edit = form.EditOf(*form.Manager().Items()[0]);
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::black));
+  MouseEnters(edit);
+  EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(0, 100, 210));
+  MouseLeaves(edit);
+  EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::black));
 }
 
 TEST(PlainFormulaForm, NamesAndTemplatesGoWhereTheCursorIs) {

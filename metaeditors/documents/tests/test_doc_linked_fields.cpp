@@ -365,6 +365,60 @@ TEST(DocLinkedFields, AHandBookDialogWritesIntoTheGridAndNeedsTheServiceParamete
   EXPECT_THROW(user->SetContext(ComPtr<IUnknown>(MakeCom<TFakeGrid>())), EBaseException) << "no modal-form service";
 }
 
+namespace {
+
+// The form's script events: the handler sets a parameter of the service it was given and keeps
+// the default, or no handler runs. Each firing is logged with the service's calls.
+class TFakeScripts : public ComImplements<TBaseObject, IFormScriptEvents> {
+ public:
+  TFakeScripts(ComPtr<TFakeModalForms> forms, bool handlerRuns) : forms_(std::move(forms)), handlerRuns_(handlerRuns) {}
+  Variant FireEvent(const std::string& event, Variant& args) override {
+    const std::vector<Variant>& items = args.Array().Items();
+    forms_->calls.push_back(event + " " + items.at(0).AsString() + " " + items.at(2).AsString());
+    if (!handlerRuns_) return Variant::FromError(DISP_E_MEMBERNOTFOUND);
+    if (auto params = QueryAs<ISetParams>(items.at(1).AsUnknown())) params->SetParam(Variant("pFilter"), "1");
+    return Variant();
+  }
+
+ private:
+  ComPtr<TFakeModalForms> forms_;
+  bool handlerRuns_;
+};
+
+}  // namespace
+
+TEST(DocLinkedFields, TheFormsScriptsRestrictTheReferenceDialogBeforeItShows) {
+  struct Case {
+    bool handlerRuns;
+    std::vector<std::string> calls;
+    std::vector<int32_t> dialogActions;
+  };
+  const std::string fired = "НаПолучениеОграниченийМФ Ref 0";
+  const std::vector<Case> cases = {
+      {true, {fired, "pFilter=1", "take over", "show"}, {}},
+      {false, {fired, "show"}, {kActionPrimary}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handlerRuns);
+    auto forms = MakeCom<TFakeModalForms>();
+    forms->result = 2;
+    auto kind = MakeCom<TUserLinkedFieldInfo>();
+    kind->SetContext(ComPtr<IModalFormX>(forms));
+    kind->SetMainFieldName("Ref");
+    kind->SetScriptResources(MakeCom<TFakeScripts>(forms, c.handlerRuns));
+    TStaticSet data;
+    data.AddField("Ref", FieldType::Integer);
+    data.Open();
+    kind->ShowHandbook(data, "Ref", nullptr);
+    // The event fires once the dialog was made and captioned.
+    const auto firing = std::find(forms->calls.begin(), forms->calls.end(), fired);
+    ASSERT_NE(firing, forms->calls.end());
+    EXPECT_THAT(std::vector<std::string>(forms->calls.begin(), firing), ::testing::Contains(HasSubstr("caption")));
+    EXPECT_THAT(std::vector<std::string>(firing, forms->calls.end()), ::testing::ElementsAreArray(c.calls));
+    EXPECT_EQ(forms->form->actions, c.dialogActions);
+  }
+}
+
 // --- organisations ---
 
 namespace {

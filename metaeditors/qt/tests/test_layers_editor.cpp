@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "metaeditors/qt/uAxEnums.h"
 #include "metaeditors/qt/uAxLayerHandBook.h"
 #include "metaeditors/qt/uAxLayers.h"
+#include "metaeditors/documents/uHostInterfaces.h"
 #include "metaeditors/uLayerRights.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -30,6 +32,7 @@
 
 using namespace mv;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -610,9 +613,9 @@ update Layers set LayerType = 2000000 where ID = 2;
 
   // The next dialog: its caption is kept, the clicks are made, then `button` is pressed.
   void ExpectDialog(std::vector<TDialogClick> clicks, const char* button) {
-    shown_.clear();
+    hostLog_.clear();
     SetModalRunner([this, clicks, button](TForm& dialog) {
-      shown_.push_back(dialog.Caption().toStdString());
+      hostLog_.push_back(dialog.Caption().toStdString());
       for (const TDialogClick& click : clicks) ClickLine(dialog, click);
       auto* pressed = dialog.Widget()->findChild<QPushButton*>(button);
       ASSERT_TRUE(pressed) << button;
@@ -630,7 +633,9 @@ update Layers set LayerType = 2000000 where ID = 2;
   }
 
   ComPtr<TModalFormsProject> project_;
-  std::vector<std::string> shown_;
+  // What the host did, in order: the caption of each dialog shown and, for a restricting host
+  // (below), what it was asked before.
+  std::vector<std::string> hostLog_;
   std::vector<std::string> errors_;
 };
 
@@ -668,7 +673,7 @@ TEST_F(LayersEditorDialogs, EachSelectionDialogCopiesTheChosenRecordIntoTheRow) 
     TStaticSet& set = c.detail < 0 ? form_->ssCaption() : form_->ssDetail(c.detail);
     ExpectDialog(c.clicks, "btnOk");
     ClickEllipsis(grid, c.column);
-    EXPECT_THAT(shown_, ElementsAre(c.caption));
+    EXPECT_THAT(hostLog_, ElementsAre(c.caption));
     EXPECT_THAT(errors_, IsEmpty());
     for (const auto& [field, value] : c.expected) EXPECT_EQ(set.FieldByName(field).AsString(), value.AsString()) << field;
     set.Post();
@@ -694,7 +699,7 @@ TEST_F(LayersEditorDialogs, ALayerOutsideTheHandbooksLayersOrACancelLeavesTheRow
   errors_.clear();
   ExpectDialog({{"cgCaptions", "NAME", "Справочные"}, {"cgDetail", "NAME", "Доходы"}}, "btnCancel");
   ClickEllipsis(form_->cgDetail(0), "CLSNAME");
-  EXPECT_THAT(shown_, ElementsAre("Выбор слоя"));
+  EXPECT_THAT(hostLog_, ElementsAre("Выбор слоя"));
   EXPECT_THAT(errors_, IsEmpty());
   EXPECT_EQ(Fields().FieldByName("CLSNAME").AsString(), "Бюджет.Расходы");
 
@@ -702,7 +707,103 @@ TEST_F(LayersEditorDialogs, ALayerOutsideTheHandbooksLayersOrACancelLeavesTheRow
   GoToField("КБК");
   ExpectDialog({}, "btnOk");
   ClickEllipsis(form_->cgDetail(0), "CLSNAME");
-  EXPECT_THAT(shown_, IsEmpty());
+  EXPECT_THAT(hostLog_, IsEmpty());
+}
+
+namespace {
+
+// A host whose modal-form service keeps parameters and takes over the restrictions a script set,
+// and whose layer handbooks answer the host's actions; with `scripted` the project has script
+// events too, whose handler does as `handler` says. All it is asked goes to `log`.
+enum class THandler { KeepsTheDefault, AsksForARead, NoneRan, Raises };
+
+class TRestrictingProject : public ComImplements<TModalFormsProject, documents::ISetParams, documents::IModalFormX> {
+ public:
+  TRestrictingProject(const FbConnection& db, std::vector<std::string>& log) : ComImplements(db), log_(log) {}
+
+  ComPtr<IModalForm> CreateForm(const GUID& classID) override {
+    if (classID != CLSID_TaxLayerHandBook) return TModalFormsProject::CreateForm(classID);
+    return MakeCom<THandBook>(log_).As<IModalForm>();
+  }
+  void SetParam(const Variant& name, const std::string& value) override {
+    log_.push_back("parameter " + name.AsString() + "=" + value);
+  }
+  void ClearParams() override { log_.push_back("clear"); }
+  void TakeOverRestrictions() override { log_.push_back("take over"); }
+  // The rest of the service the editor does not use.
+  void CreateForm(const std::string&) override {}
+  void SetCaption(const std::string&) override {}
+  int32_t ShowModal() override { return 0; }
+  ComPtr<IUnknown> FormObject() override { return {}; }
+
+ protected:
+  std::vector<std::string>& log_;
+
+ private:
+  class THandBook : public ComImplements<TaxLayerHandBook, documents::IAxObject> {
+   public:
+    explicit THandBook(std::vector<std::string>& log) : log_(log) {}
+    void DoAction(int32_t action, const Variant&) override { log_.push_back("action " + std::to_string(action)); }
+
+   private:
+    std::vector<std::string>& log_;
+  };
+};
+
+class TScriptedProject : public ComImplements<TRestrictingProject, documents::IFormScriptEvents> {
+ public:
+  TScriptedProject(const FbConnection& db, std::vector<std::string>& log, THandler handler)
+      : ComImplements(db, log), handler_(handler) {}
+
+  Variant FireEvent(const std::string& event, Variant& args) override {
+    const std::vector<Variant>& items = args.Array().Items();
+    log_.push_back(event + " " + items.at(0).AsString() + " " + items.at(2).AsString());
+    if (handler_ == THandler::Raises) throw EBaseException("script", "сбой сценария", "FireEvent");
+    if (handler_ == THandler::NoneRan) return Variant::FromError(DISP_E_MEMBERNOTFOUND);
+    // The handler restricts the dialog through the parameters it was given.
+    if (auto params = QueryAs<documents::ISetParams>(items.at(1).AsUnknown())) params->SetParam(Variant("pType"), "3000000");
+    if (handler_ == THandler::AsksForARead) args.MutableArray().At(2) = Variant(int32_t{1});
+    return Variant();
+  }
+
+ private:
+  THandler handler_;
+};
+
+}  // namespace
+
+TEST_F(LayersEditorDialogs, TheProjectsScriptsRestrictASelectionDialogBeforeItShows) {
+  const std::string fired = "НаПолучениеОграниченийМФ LayerType 0";
+  const std::string restricted = "parameter pType=3000000";
+  const std::string shown = "Выбор типа слоя";
+  struct TCase {
+    const char* title;
+    std::optional<THandler> handler;  // none: the project has no script events
+    std::vector<std::string> log;
+  };
+  const std::vector<TCase> cases{
+      {"a handler keeps the default", THandler::KeepsTheDefault, {fired, restricted, "take over", shown}},
+      {"a handler asks the dialog to read again", THandler::AsksForARead, {fired, restricted, "action 1", "take over", shown}},
+      {"no handler ran", THandler::NoneRan, {fired, "action 1", shown}},
+      {"the handler failed", THandler::Raises, {fired, "action 1", shown}},
+      {"no script events", std::nullopt, {shown}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (c.handler)
+      project_ = MakeCom<TScriptedProject>(db_.Connection(), hostLog_, *c.handler);
+    else
+      project_ = MakeCom<TRestrictingProject>(db_.Connection(), hostLog_);
+    form_ = MakeCom<TaxLayers>();
+    form_->InitializeItf(project_.Get());
+    form_->cgCaptions().OnEditError = [this](TCoolGrid&, const std::string& message) { errors_.push_back(message); };
+    GoToLayer(1);
+    ExpectDialog({{"cgCaptions", "NAME", "Пустые"}}, "btnOk");
+    ClickEllipsis(form_->cgCaptions(), "LAYERTYPE");
+    EXPECT_THAT(hostLog_, ElementsAreArray(c.log));
+    EXPECT_THAT(errors_, IsEmpty());
+    EXPECT_EQ(form_->ssCaption().FieldByName("LAYERTYPE").AsInteger(), 3000000) << "the dialog's choice is taken";
+  }
 }
 
 TEST_F(LayersEditor, WithoutTheHostsModalFormsTheDialogIsRefused) {
