@@ -4,15 +4,6 @@ namespace mv::documents {
 
 namespace {
 
-// The event's result; a handler that raised answers as if none had run.
-Variant FireGuarded(IFormScriptEvents& scripts, Variant& args) {
-  try {
-    return scripts.FireEvent(kModalFormSetParamEvent, args);
-  } catch (const std::exception&) {
-    return Variant::FromError(E_FAIL);
-  }
-}
-
 // Whether the handler left the third element of the arguments at 0. The handler may have
 // replaced the array: the element is read by position, whatever the bounds, and a value that is
 // no number is not 0.
@@ -28,7 +19,7 @@ bool FireSetParamEvent(IFormScriptEvents* scripts, const std::string& fieldName,
                        IUnknown* dialogForm) {
   if (!scripts) return false;
   Variant args = Variant::MakeArray({Variant(fieldName), Variant(ComPtr<IUnknown>(params)), Variant(int32_t{0})});
-  const bool handled = FireGuarded(*scripts, args).Type() != VarType::Error;
+  const bool handled = scripts->FireEvent(kModalFormSetParamEvent, args).Type() != VarType::Error;
   if (handled && ThirdArgumentLeftAtZero(args)) return true;
   if (ComPtr<IAxObject> form = QueryAs<IAxObject>(dialogForm)) form->DoAction(kActionPrimary, Variant());
   return handled;

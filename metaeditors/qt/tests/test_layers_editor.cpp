@@ -780,12 +780,13 @@ TEST_F(LayersEditorDialogs, TheProjectsScriptsRestrictASelectionDialogBeforeItSh
     const char* title;
     std::optional<THandler> handler;  // none: the project has no script events
     std::vector<std::string> log;
+    bool fails = false;  // the script's error reaches the user and the row keeps its value
   };
   const std::vector<TCase> cases{
       {"a handler keeps the default", THandler::KeepsTheDefault, {fired, restricted, "take over", shown}},
       {"a handler asks the dialog to read again", THandler::AsksForARead, {fired, restricted, "action 1", "take over", shown}},
       {"no handler ran", THandler::NoneRan, {fired, "action 1", shown}},
-      {"the handler failed", THandler::Raises, {fired, "action 1", shown}},
+      {"the handler failed", THandler::Raises, {fired}, true},
       {"no script events", std::nullopt, {shown}},
   };
   for (const TCase& c : cases) {
@@ -801,6 +802,12 @@ TEST_F(LayersEditorDialogs, TheProjectsScriptsRestrictASelectionDialogBeforeItSh
     ExpectDialog({{"cgCaptions", "NAME", "Пустые"}}, "btnOk");
     ClickEllipsis(form_->cgCaptions(), "LAYERTYPE");
     EXPECT_THAT(hostLog_, ElementsAreArray(c.log));
+    if (c.fails) {
+      EXPECT_THAT(errors_, ElementsAre(HasSubstr("сбой сценария")));
+      EXPECT_NE(form_->ssCaption().FieldByName("LAYERTYPE").AsInteger(), 3000000);
+      errors_.clear();
+      continue;
+    }
     EXPECT_THAT(errors_, IsEmpty());
     EXPECT_EQ(form_->ssCaption().FieldByName("LAYERTYPE").AsInteger(), 3000000) << "the dialog's choice is taken";
   }
