@@ -60,10 +60,11 @@ class TCopyDataManualController : public ComImplements<TBaseObject, IController>
 };
 
 // Points the fields of a changed description whose columns the new table lacks at free
-// compatible columns of it: the designer's rows get the new column lists (a field a block
-// descriptor adds or whose columns its field task sets gets them in its descriptor instead), the
-// maps are updated and the re-pointing statements queued. `missing` receives the columns the
-// table lacks (comma list). Raises when a field has no columns or when some cannot be replaced.
+// compatible columns of it: the designer's rows get the new column lists, stored by the
+// designer's save (a field a block descriptor adds or whose columns its field task sets gets
+// them in its descriptor instead), the maps are updated and the re-pointing statements queued.
+// `missing` receives the columns the table lacks (comma list). Raises when a field has no
+// columns or when some cannot be replaced.
 void FitFieldsToNewTable(ILayersManager& manager, const std::string& alias, const std::string& newTable,
                          TStaticSet* designerRows, std::string& missing, TStatementQueue& queue, std::string& oldMap,
                          std::string& newMap);

@@ -327,7 +327,7 @@ struct TTaskTableMoveCase {
   const char* missing;      // the columns the new table lacks
   const char* moved;        // T_DST's first row: STRFIELD10/STRFIELD11/EXTRA
   const char* taskColumn;   // the task's columns after the move
-  const char* rowColumn;    // the field row's
+  const char* rowColumn;    // the field row's: a row re-pointed in the designer's rows is stored by its save
 };
 
 void PrintTo(const TTaskTableMoveCase& c, std::ostream* os) { *os << c.name; }
