@@ -246,7 +246,9 @@ std::string UpdateFieldDBNames(ILayersManager& manager, const std::string& alias
   if (items.empty()) return {};
   ComPtr<IQueryManager> queries = manager.GetQueryManager();
   TStoredLayer stored;
-  if (!ReadStoredLayer(*queries, alias, stored, nullptr)) throw EBaseException("UpdateFieldDBNames", "Не найдено описание слоя " + alias);
+  // Read with the field tasks: a field whose columns a task sets keeps its row, the task is re-pointed.
+  if (!ReadStoredLayer(*queries, alias, stored, &manager))
+    throw EBaseException("UpdateFieldDBNames", "Не найдено описание слоя " + alias);
   bool descriptionUpdated = false;
   std::vector<std::string> descriptors;
   for (const TFieldMapItem& item : items) {

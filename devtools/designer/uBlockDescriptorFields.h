@@ -67,7 +67,8 @@ bool EnsureClientDescriptorForField(ILayersManager& manager, const std::string& 
 
 // Re-points the fields of `map` ("name=A+B,...") of the layer `alias` to their new columns:
 // their field tasks (queued), their field extensions (committed at once, created with
-// `createExtensions`) and, for a field no extension changed, its stored field row (queued).
+// `createExtensions`) and, for a field no extension changed and whose columns no field task sets
+// (ReadStoredLayer), its stored field row (queued).
 // Answers the report: "Обновлено описание слоя <alias>" when a field row is queued, and
 // " дескрипторы блоков <names>" when descriptors changed. Raises "Не найдено описание слоя
 // <alias>" for an alias the description tables do not hold.

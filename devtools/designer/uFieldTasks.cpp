@@ -5,6 +5,7 @@
 #include "engine/components/uBlockDescriptorsDefItf.h"
 #include "engine/fields/uCommonUtils.h"
 #include "platform/belmaro/uText.h"
+#include "platform/com/uVariant.h"
 
 namespace mv {
 
@@ -27,6 +28,15 @@ void ReadNumber(ICallerParamMappingDef& mapping, int& target) {
     target = static_cast<int>(value);
 }
 
+// Keeps `target` unless the parameter's text reads as a flag: "true", "false" or a number.
+void ReadFlag(ICallerParamMappingDef& mapping, bool& target) {
+  const std::string text = Trim(mapping.Get_SourceString());
+  double number = 0;
+  if (SameText(text, "true")) target = true;
+  else if (SameText(text, "false")) target = false;
+  else if (TryParseNumber(text, number)) target = number != 0;
+}
+
 TFieldTask TaskOf(IControllerConnectionDef& connection, const Variant& descriptorID) {
   TFieldTask task;
   task.descriptorID = descriptorID;
@@ -38,6 +48,7 @@ TFieldTask TaskOf(IControllerConnectionDef& connection, const Variant& descripto
     else if (SameText(parameter, "РольПоля")) ReadNumber(*mapping, task.role);
     else if (SameText(parameter, "ТипПоля")) ReadNumber(*mapping, task.type);
     else if (SameText(parameter, "РазмерПоля")) ReadNumber(*mapping, task.size);
+    else if (SameText(parameter, "Вставить")) ReadFlag(*mapping, task.insert);
   }
   return task;
 }

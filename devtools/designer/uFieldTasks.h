@@ -2,12 +2,13 @@
 // The field tasks of block descriptors: handler connections of a descriptor's component
 // extensions for a layer that run "Платформа.Слои.ЗадатьОписаниеПоля" when the layer is
 // customized. A task's parameter "Имя" names the field, "ИмяПоляБД" carries its columns (a comma
-// list) and "РольПоля", "ТипПоля", "РазмерПоля" describe a field the task sets up; each as the
-// parameter's source string.
+// list), "РольПоля", "ТипПоля", "РазмерПоля" describe a field the task sets up and "Вставить" true
+// appends the field instead of changing the one of that name; each as the parameter's source
+// string.
 //
-// Task parameters are metadata typed by developers: they are read as text, a number that does
-// not parse counts as not given, and no column they name is trusted before the catalogue knows
-// it (uTableCatalogue.h).
+// Task parameters are metadata typed by developers: they are read as text, a number or a flag
+// that does not parse counts as not given, and no column they name is trusted before the
+// catalogue knows it (uTableCatalogue.h).
 //
 // Threads: the user-interface thread.
 
@@ -29,6 +30,7 @@ struct TFieldTask {
   std::string field;     // "Имя", trimmed; empty when the task names none
   ComPtr<ICallerParamMappingDef> columns;  // the "ИмяПоляБД" parameter, or none
   bool disabled = false;  // a disabled connection is never run
+  bool insert = false;    // "Вставить": appends a field rather than changing the one named
   int role = kTaskFieldRole;
   int type = 0;
   int size = 0;

@@ -1,5 +1,7 @@
 #include "devtools/designer/uLayerDataTransfer.h"
 
+#include <algorithm>
+
 #include "devtools/designer/uDesignerFieldRules.h"
 #include "devtools/designer/uFieldColumnMaps.h"
 #include "devtools/designer/uFieldTasks.h"
@@ -112,15 +114,24 @@ bool MatchesLike(std::string_view pattern, std::string_view name) {
   return pi == p.size();
 }
 
-// Adds the fields only a block descriptor's field task sets up: their values lie in the columns
-// the task names, like those of the layer's own fields. A task naming no column sets up nothing
-// stored; a field the description holds already keeps its own columns.
-void AddFieldTaskFields(ILayersManager& manager, TStoredLayer& layer) {
+// Applies the block descriptors' field tasks as customizing the layer does. A task naming a field
+// the description lacks sets it up; one that changes a field (not "Вставить") named exactly as in
+// the description, letter case counting, gives it the task's columns. Either way the field's
+// values lie in the columns the task names, and its row no longer says where. A task naming no
+// column touches nothing stored.
+void ApplyFieldTasks(ILayersManager& manager, TStoredLayer& layer) {
   for (const TFieldTask& task : ReadFieldTasks(manager, layer.alias)) {
-    if (task.disabled || task.field.empty() || !task.columns || FindField(layer.fields, task.field)) continue;
+    if (task.disabled || task.field.empty() || !task.columns) continue;
     const std::string columns = Trim(task.columns->Get_SourceString());
     if (SplitColumnList(columns).empty()) continue;
-    layer.fields.push_back({0, task.field, task.role, task.type, task.size, columns, true});
+    const auto named = std::find_if(layer.fields.begin(), layer.fields.end(),
+                                    [&](const TTransferField& field) { return SameText(field.name, task.field); });
+    if (named == layer.fields.end()) {
+      layer.fields.push_back({0, task.field, task.role, task.type, task.size, columns, true});
+    } else if (!task.insert && named->name == task.field) {
+      named->dbName = columns;
+      named->addedByDescriptor = true;
+    }
   }
 }
 
@@ -252,7 +263,7 @@ bool ReadStoredLayer(IQueryManager& queries, const std::string& alias, TStoredLa
     field.addedByDescriptor = field.id <= 0;
     layer.fields.push_back(std::move(field));
   }
-  if (fieldTasks) AddFieldTaskFields(*fieldTasks, layer);
+  if (fieldTasks) ApplyFieldTasks(*fieldTasks, layer);
   return true;
 }
 

@@ -5,9 +5,10 @@
 //
 // The operations work while the changed description is not stored yet: the stored description
 // is read from LAYERS / LAYERFIELDS with the block descriptors' field extensions applied and,
-// given the layers manager, the fields their field tasks set up (uFieldTasks.h): the fields they
-// add move like the layer's own. The designer's field rows and the maps of changed columns say
-// what it becomes; a field only the maps name moves by them.
+// given the layers manager, their field tasks (uFieldTasks.h): the fields they add move like the
+// layer's own, a field whose columns a task sets moves from and to the task's columns. The
+// designer's field rows and the maps of changed columns say what it becomes; a field only the
+// maps name moves by them.
 //
 // Which rows belong to the layer: in a shared table (one that holds the rows of many layers,
 // IsTableOfLayerDataClass) the rows whose LayerRef is the layer's ID; in a table of its own every
@@ -49,7 +50,9 @@ struct TTransferField {
   int type = -1;
   int size = 0;
   std::string dbName;  // the comma list of its columns
-  bool addedByDescriptor = false;  // a field a block descriptor's extension or field task adds (no field row)
+  // A field a block descriptor's extension or field task adds, or one whose columns its field task
+  // sets: the descriptor says where its values lie, not a field row.
+  bool addedByDescriptor = false;
 };
 using TTransferFields = std::vector<TTransferField>;
 
@@ -87,8 +90,9 @@ struct TStoredLayer {
 // field rows with the block descriptors' field extensions applied, the fields they add among
 // them. With `fieldTasks`, the enabled field tasks of its descriptors read there add the fields
 // the description lacks, each with the columns, role, type and size the task gives (role 2, type
-// and size 0 when it gives none); a task naming no column adds nothing. False when there is no
-// description.
+// and size 0 when it gives none), and a task that changes a field named exactly (letter case
+// counts, not "Вставить") gives it the task's columns; a task naming no column changes nothing.
+// False when there is no description.
 bool ReadStoredLayer(IQueryManager& queries, const std::string& alias, TStoredLayer& layer, ILayersManager* fieldTasks);
 // Whether `table` holds rows of the layer. Not for an empty table name or "CalcData"; a failing
 // count is a warning ("LayerHasData: ошибка при обращении к слою <alias>" and the error) and false.

@@ -116,14 +116,21 @@ struct TColumnUse {
   std::vector<std::string> fields;
 };
 
-std::vector<TColumnUse> DesignerColumnUses(TStaticSet& rows, std::vector<std::string>& usedColumns) {
+// The columns of the designer's data fields. A field whose columns its descriptor's field task
+// sets (`ownedByDescriptors`, by row ID) does not read those of its row: it is checked with the
+// descriptors' fields.
+std::vector<TColumnUse> DesignerColumnUses(TStaticSet& rows, const TTransferFields& ownedByDescriptors,
+                                           std::vector<std::string>& usedColumns) {
   std::vector<TColumnUse> uses;
   for (RecBuf record : rows.VisibleRecords()) {
     rows.InitTempBuffer(record);
     const int role = IntOf(rows.FindField("РольПоля"), -1);
+    const int32_t id = IntOf(rows.FindField("ID"), 0);
     const std::string name = rows.FieldByName("ИмяПоля").AsString();
     const std::string list = rows.FieldByName("ИмяПоляБД").AsString();
     rows.DoneTempBuffer();
+    const auto owns = [&](const TTransferField& field) { return field.addedByDescriptor && field.id > 0 && field.id == id; };
+    if (std::any_of(ownedByDescriptors.begin(), ownedByDescriptors.end(), owns)) continue;
     if (IsDataRole(role))
       for (const std::string& column : SplitColumnList(list)) usedColumns.push_back(column);
     if (role != 1 && role != 2) continue;
@@ -160,17 +167,19 @@ struct TCheckRun {
 };
 
 // Refuses a column that two data fields of the designer's rows name, unless the developer accepts
-// it. A column that a field a block descriptor adds shares with the designer's fields may instead
-// move that field to a free compatible column of the table: its descriptor's field extension is
-// re-pointed at once, its field task and its data with the layer's other changes.
+// it. A column that a field a block descriptor adds (or whose columns its field task sets) shares
+// with the designer's fields may instead move that field to a free compatible column of the
+// table: its descriptor's field extension is re-pointed at once, its field task and its data with
+// the layer's other changes.
 void CheckDuplicateDBFields(TCheckRun& run, TStaticSet& rows, TRowChanges& changes, TStatementQueue& queue) {
+  TStoredLayer stored;
+  const bool storedRead = ReadStoredLayer(run.queries, changes.alias, stored, &run.manager);
   std::vector<std::string> used;
-  const std::vector<TColumnUse> uses = DesignerColumnUses(rows, used);
+  const std::vector<TColumnUse> uses = DesignerColumnUses(rows, stored.fields, used);
   for (const TColumnUse& use : uses)
     if (use.fields.size() >= 2) AcceptDuplicate(DuplicateMessage(use.column, use.fields), run.dialogs, run.alwaysCopy);
 
-  TStoredLayer stored;
-  if (!ReadStoredLayer(run.queries, changes.alias, stored, &run.manager) || !IsMigratableTable(changes.newTable)) return;
+  if (!storedRead || !IsMigratableTable(changes.newTable)) return;
   const bool descriptorFields = std::any_of(stored.fields.begin(), stored.fields.end(),
                                             [](const TTransferField& field) { return field.addedByDescriptor; });
   if (!descriptorFields) return;
@@ -489,18 +498,17 @@ void FitFieldsToNewTable(ILayersManager& manager, const std::string& alias, cons
       newItems.push_back(item);
       oldItems.push_back(field.name + "=" + ToPlusForm(stored.fields[i].dbName.empty() ? oldList : stored.fields[i].dbName));
     }
-    if (designerRows && designerRows->Locate("ИмяПоля", Variant(field.name), {.caseInsensitive = true})) {
-      designerRows->Edit();
-      designerRows->FieldByName("ИмяПоляБД").SetAsString(field.dbName);
-      designerRows->Post();
-      queue.push_back({"UPDATE LayerFields SET DBName=? WHERE ID=?",
-                       {Variant(field.dbName), designerRows->FieldByName("ID").Value()}});
-    } else if (field.addedByDescriptor) {
-      // The descriptor that adds the field names its columns.
+    if (field.addedByDescriptor) {
+      // The descriptor that adds the field or sets its columns names them; a row it may have is not read.
       QueueFieldTaskUpdate(queries, ReplaceDBNameInFieldTasks(manager, alias, field.name, field.dbName), field.dbName,
                            queue);
       std::vector<std::string> descriptors;
       ReplaceDBNameInFieldExtensions(manager, alias, field.name, field.dbName, descriptors, false);
+    } else if (designerRows && designerRows->Locate("ИмяПоля", Variant(field.name), {.caseInsensitive = true})) {
+      // The designer's save stores the row; writing it here too would have that save refused as stale.
+      designerRows->Edit();
+      designerRows->FieldByName("ИмяПоляБД").SetAsString(field.dbName);
+      designerRows->Post();
     } else {
       queue.push_back({"UPDATE LayerFields SET DBName=? WHERE ID=?", {Variant(field.dbName), Variant(field.id)}});
     }

@@ -2,11 +2,12 @@
 // The checks that run when the layer-description designer saves its header layer
 // "Платформа.Слои.ОписанияСлоев": for every layer whose table or field columns changed, they
 // check that no column serves two fields (a field a block descriptor adds, by a field extension
-// or a field task, may move to a free column instead, its descriptor re-pointed), fit the fields
-// onto a new table, ask the developer what to do (uMigrationConfirmations.h remembers the answers
-// to all) and move the stored rows (uLayerDataTransfer.h). The moves run on the layers manager's
-// query manager, nested in the update bracket open at the call: called from the designer's save,
-// the moved rows and the saved descriptions commit together or not at all.
+// or a field task, or whose columns its field task sets, may move to a free column instead, its
+// descriptor re-pointed), fit the fields onto a new table, ask the developer what to do
+// (uMigrationConfirmations.h remembers the answers to all) and move the stored rows
+// (uLayerDataTransfer.h). The moves run on the layers manager's query manager, nested in the
+// update bracket open at the call: called from the designer's save, the moved rows and the
+// saved descriptions commit together or not at all.
 //
 // Controllers (stateless singletons; a missing required parameter fails CheckRequiredParams
 // under the class name; refusals abort the save with their message):
@@ -59,9 +60,11 @@ class TCopyDataManualController : public ComImplements<TBaseObject, IController>
 };
 
 // Points the fields of a changed description whose columns the new table lacks at free
-// compatible columns of it: the designer's rows get the new column lists, the maps are updated
-// and the re-pointing statements queued. `missing` receives the columns the table lacks (comma
-// list). Raises when a field has no columns or when some cannot be replaced.
+// compatible columns of it: the designer's rows get the new column lists, stored by the
+// designer's save (a field a block descriptor adds or whose columns its field task sets gets
+// them in its descriptor instead), the maps are updated and the re-pointing statements queued.
+// `missing` receives the columns the table lacks (comma list). Raises when a field has no
+// columns or when some cannot be replaced.
 void FitFieldsToNewTable(ILayersManager& manager, const std::string& alias, const std::string& newTable,
                          TStaticSet* designerRows, std::string& missing, TStatementQueue& queue, std::string& oldMap,
                          std::string& newMap);

@@ -20,8 +20,9 @@ namespace {
 // its rows in LayerData: "Имя" in STRFIELD10 by its field row, "Проект" in STRFIELD12 added by
 // the descriptor "Тест" (1) through a field extension (7001); the same descriptor's component
 // extension (803) for the layer has a field task (801 to 805) that sets up "Задача" (type 3, size
-// 100) in STRFIELD09, a field the layer's description lacks. "Клиент.Слой" (506) lies under a
-// client descriptor. T_DST is a table of its own to move rows into.
+// 100) in STRFIELD09, a field the layer's description lacks; a test that points the task at "Код"
+// makes it set that field's columns instead. "Клиент.Слой" (506) lies under a client descriptor.
+// T_DST is a table of its own to move rows into.
 const std::string kFixture = std::string(mv::testing::kDesignerMetadata) + mv::testing::kBlockDescriptorsMetadata + R"(
 INSERT INTO LayerData (ID, LayerRef, INTFIELD00, INTFIELD01, STRFIELD00, STRFIELD01, STRFIELD02, INTFIELD03, INTFIELD04, INTFIELD05)
   VALUES (7001, 700, 0, 1, 'Тест.Проекты', 'Проект', 'STRFIELD12', 3, 2, 1);
@@ -47,6 +48,7 @@ INSERT INTO CONTROLLER_PARAMS VALUES (2, 12, 'ИмяПоляБД', 'Строка
 INSERT INTO CONTROLLER_PARAMS VALUES (3, 13, 'ТипПоля', 'Строка', 0, NULL, 0, 1);
 INSERT INTO CONTROLLER_PARAMS VALUES (4, 14, 'РазмерПоля', 'Строка', 0, NULL, 0, 1);
 INSERT INTO CONTROLLER_PARAMS VALUES (5, 15, 'РольПоля', 'Строка', 0, NULL, 0, 1);
+INSERT INTO CONTROLLER_PARAMS VALUES (6, 16, 'Вставить', 'Строка', 0, NULL, 0, 1);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (802, 'Параметры', 'CONTROLLER_PARAMS', 'Платформа.Контроллеры.ОписаниеПараметров');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8021, 802, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8022, 802, 'Наименование', 'NAME', 3, 2, 2, 255, 1);
@@ -102,6 +104,12 @@ class BlockDescriptorFields : public mv::testing::TDesignerWorkplace {
   std::string ExtensionColumn() { return Text("select STRFIELD02 from LayerData where ID = 7001"); }
   std::string TaskColumn() { return Text("select SOURCE_STRING from CALLER_MAPPINGS where ID = 2"); }
   void Exec(const std::string& sql) { manager_->GetQueryManager()->Execute(sql, {}); }
+  // The field task names `field` (a field of the description when it is "Код") from a fresh start on.
+  void PointTaskAt(const std::string& field) {
+    Exec("update CALLER_MAPPINGS set SOURCE_STRING = '" + field + "' where ID = 1");
+    Start();
+  }
+  std::string FieldRowColumn() { return Text("select DBName from LayerFields where ID = 5053"); }
   std::vector<std::string> Events() {
     std::vector<std::string> texts;
     TStaticSet rows;
@@ -279,6 +287,80 @@ TEST_F(BlockDescriptorFields, AClashWithAFieldTasksFieldRefusedLeavesAllAsItWas)
   EXPECT_EQ(Snapshot(), before);
 }
 
+TEST_F(BlockDescriptorFields, AClashOnTheColumnsATaskGivesAFieldRepointsTheTaskNotTheFieldRow) {
+  PointTaskAt("Код");
+  Header("Тест.Проекты");
+  SetColumns("Имя", "STRFIELD09");
+  dialogs_->Expect(dbYes, "Копирование данных",
+                   "Поле STRFIELD09 занято полем слоя, добавленным через дескриптор. Заменить поле бд в дескрипторе на "
+                   "STRFIELD00 и перенести данные?");
+  dialogs_->Expect(dbYes, "Копирование данных",
+                   "Переместить данные в слое Тест.Проекты\n\rиз полей: \n\rИмя в STRFIELD09\n\rКод в STRFIELD00?");
+  dialogs_->Expect(dbYes, "Копирование данных", "Очистить неиспользуемые поля?");
+  Save();
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+  EXPECT_EQ(TaskColumn(), "STRFIELD00");
+  EXPECT_EQ(FieldRowColumn(), "STRFIELD11") << "the layer does not read the row's columns";
+  EXPECT_EQ(Text("select STRFIELD09 || '/' || STRFIELD00 || '/' || STRFIELD11 from LayerData where ID = 1"), "Альфа/З1/К1");
+  EXPECT_THAT(Events(), ElementsAre("В дескрипторе Тест заменено полеБД в задании описания поля. Имя поля: \"Код\". "
+                                    "Слой: Тест.Проекты Старое значение: \"STRFIELD09\". Новое значение: STRFIELD00"));
+}
+
+TEST_F(BlockDescriptorFields, TheColumnsOfTheRowOfAFieldATaskGivesOthersAreFree) {
+  PointTaskAt("Код");
+  Header("Тест.Проекты");
+  SetColumns("Имя", "STRFIELD11");
+  dialogs_->Expect(dbYes, "Копирование данных",
+                   "Переместить данные в слое Тест.Проекты\n\rиз полей: \n\rИмя в STRFIELD11?");
+  dialogs_->Expect(dbYes, "Копирование данных", "Очистить неиспользуемые поля?");
+  Save();
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+  EXPECT_EQ(TaskColumn(), "STRFIELD09");
+  EXPECT_EQ(Text("select STRFIELD11 || '/' || STRFIELD09 || '/' || coalesce(STRFIELD10, '-') from LayerData where ID = 1"),
+            "Альфа/З1/-");
+}
+
+// A table move of a layer whose field task names "Код", whose row points at STRFIELD07.
+struct TTaskTableMoveCase {
+  const char* name;
+  const char* taskField;
+  const char* missing;      // the columns the new table lacks
+  const char* moved;        // T_DST's first row: STRFIELD10/STRFIELD11/EXTRA
+  const char* taskColumn;   // the task's columns after the move
+  const char* rowColumn;    // the field row's: a row re-pointed in the designer's rows is stored by its save
+};
+
+void PrintTo(const TTaskTableMoveCase& c, std::ostream* os) { *os << c.name; }
+
+class TaskTableMoves : public BlockDescriptorFields, public ::testing::WithParamInterface<TTaskTableMoveCase> {};
+
+TEST_P(TaskTableMoves, CarryAFieldFromTheColumnsTheLayerReads) {
+  Exec("update LayerFields set DBName = 'STRFIELD07' where ID = 5053");
+  Exec("update LayerData set STRFIELD07 = 'С' || ID where LayerRef = 505");
+  PointTaskAt(GetParam().taskField);
+  Header("Тест.Проекты");
+  Fields();  // the designer shows the field rows: a field row there takes a substitute column
+  SetTable("T_DST");
+  dialogs_->Expect(dbYes, "Копирование данных", "из таблицы LayerData в T_DST");
+  dialogs_->Expect(dbYes, "Отсутствующие поля таблицы",
+                   std::string("Поля ") + GetParam().missing + " не найдены в таблице T_DST.");
+  dialogs_->Expect(dbYes, "Копирование данных", "Удалить старые данные?");
+  Save();
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+  EXPECT_EQ(Text("select STRFIELD10 || '/' || STRFIELD11 || '/' || EXTRA from T_DST where ID = 1"), GetParam().moved);
+  EXPECT_EQ(TaskColumn(), GetParam().taskColumn);
+  EXPECT_EQ(FieldRowColumn(), GetParam().rowColumn);
+  EXPECT_EQ(Text("select count(*) from LayerData where LayerRef = 505"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaskTableMoves,
+    ::testing::Values(TTaskTableMoveCase{"task_names_the_field", "Код", "STRFIELD09,STRFIELD12", "Альфа/З1/П1", "STRFIELD11",
+                                         "STRFIELD07"},
+                      TTaskTableMoveCase{"task_names_it_in_another_letter_case", "код", "STRFIELD07,STRFIELD12",
+                                         "Альфа/С1/П1", "STRFIELD09", "STRFIELD11"}),
+    [](const ::testing::TestParamInfo<TTaskTableMoveCase>& info) { return std::string(info.param.name); });
+
 TEST_F(BlockDescriptorFields, AFieldTasksHostileColumnRefusesTheTableMoveAndWritesNothing) {
   Exec("update CALLER_MAPPINGS set SOURCE_STRING = 'STRFIELD09); delete from LayerData --' where ID = 2");
   Start();
@@ -301,45 +383,57 @@ TEST_F(BlockDescriptorFields, AFieldTasksHostileColumnRefusesTheTableMoveAndWrit
 // rows of a fresh database first.
 struct TTaskCase {
   const char* name;
-  const char* change;
-  const char* expected;  // the field the task adds: name=columns role/type/size; empty for none
+  std::vector<std::string> changes;
+  const char* expected;  // the field whose columns the task gives: name=columns role/type/size; empty for none
 };
 
 void PrintTo(const TTaskCase& c, std::ostream* os) { *os << c.name; }
 
 class FieldTaskParameters : public BlockDescriptorFields, public ::testing::WithParamInterface<TTaskCase> {};
 
-TEST_P(FieldTaskParameters, MakeAFieldOnlyWithColumnsAndNumbersThatParse) {
-  if (*GetParam().change) {
-    Exec(GetParam().change);
-    Start();
-  }
+TEST_P(FieldTaskParameters, GiveAFieldColumnsOnlyWhenTheyAndTheNumbersParse) {
+  for (const std::string& change : GetParam().changes) Exec(change);
+  Start();
   TStoredLayer stored;
   ASSERT_TRUE(ReadStoredLayer(*manager_->GetQueryManager(), "Тест.Проекты", stored, manager_.Get()));
-  std::string added;
+  std::string given;
   for (const TTransferField& field : stored.fields)
-    if (field.addedByDescriptor && field.name != "Проект")
-      added += field.name + "=" + field.dbName + " " + std::to_string(field.role) + "/" + std::to_string(field.type) + "/" +
+    if (!field.addedByDescriptor)
+      EXPECT_EQ(field.dbName, Text("select DBName from LayerFields where ID = " + std::to_string(field.id)))
+          << field.name << " keeps the columns of its row";
+    else if (field.name != "Проект")
+      given += field.name + "=" + field.dbName + " " + std::to_string(field.role) + "/" + std::to_string(field.type) + "/" +
                std::to_string(field.size);
-  EXPECT_EQ(added, GetParam().expected);
-  EXPECT_EQ(stored.fields[1].dbName, "STRFIELD10") << "a field the description holds keeps its columns";
+  EXPECT_EQ(given, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldTaskParameters,
     ::testing::Values(
-        TTaskCase{"given", "", "Задача=STRFIELD09 2/3/100"},
-        TTaskCase{"role", "insert into CALLER_MAPPINGS values (5, 74, 15, 'Константа', '4', 0, NULL, 60)",
+        TTaskCase{"given", {}, "Задача=STRFIELD09 2/3/100"},
+        TTaskCase{"role", {"insert into CALLER_MAPPINGS values (5, 74, 15, 'Константа', '4', 0, NULL, 60)"},
                   "Задача=STRFIELD09 4/3/100"},
-        TTaskCase{"size not a number", "update CALLER_MAPPINGS set SOURCE_STRING = 'сто' where ID = 4", "Задача=STRFIELD09 2/3/0"},
-        TTaskCase{"type beyond an integer", "update CALLER_MAPPINGS set SOURCE_STRING = '99999999999' where ID = 3",
+        TTaskCase{"size not a number", {"update CALLER_MAPPINGS set SOURCE_STRING = 'сто' where ID = 4"}, "Задача=STRFIELD09 2/3/0"},
+        TTaskCase{"type beyond an integer", {"update CALLER_MAPPINGS set SOURCE_STRING = '99999999999' where ID = 3"},
                   "Задача=STRFIELD09 2/0/100"},
-        TTaskCase{"empty columns", "update CALLER_MAPPINGS set SOURCE_STRING = NULL where ID = 2", ""},
-        TTaskCase{"only separators", "update CALLER_MAPPINGS set SOURCE_STRING = ' ,+ ' where ID = 2", ""},
-        TTaskCase{"no columns parameter", "delete from CALLER_MAPPINGS where ID = 2", ""},
-        TTaskCase{"blank name", "update CALLER_MAPPINGS set SOURCE_STRING = '  ' where ID = 1", ""},
-        TTaskCase{"a field the description holds", "update CALLER_MAPPINGS set SOURCE_STRING = 'имя' where ID = 1", ""},
-        TTaskCase{"disabled task", "update HANDLER_CONNECTIONS set DISABLED = 1 where ID = 1", ""}),
+        TTaskCase{"empty columns", {"update CALLER_MAPPINGS set SOURCE_STRING = NULL where ID = 2"}, ""},
+        TTaskCase{"only separators", {"update CALLER_MAPPINGS set SOURCE_STRING = ' ,+ ' where ID = 2"}, ""},
+        TTaskCase{"no columns parameter", {"delete from CALLER_MAPPINGS where ID = 2"}, ""},
+        TTaskCase{"blank name", {"update CALLER_MAPPINGS set SOURCE_STRING = '  ' where ID = 1"}, ""},
+        TTaskCase{"disabled task", {"update HANDLER_CONNECTIONS set DISABLED = 1 where ID = 1"}, ""},
+        // A field the description holds takes the task's columns, its row's type and size.
+        TTaskCase{"a field the description holds", {"update CALLER_MAPPINGS set SOURCE_STRING = 'Код' where ID = 1"},
+                  "Код=STRFIELD09 2/3/40"},
+        TTaskCase{"a field the description holds in another letter case",
+                  {"update CALLER_MAPPINGS set SOURCE_STRING = 'код' where ID = 1"}, ""},
+        TTaskCase{"a field the description holds appended",
+                  {"update CALLER_MAPPINGS set SOURCE_STRING = 'Код' where ID = 1",
+                   "insert into CALLER_MAPPINGS values (5, 74, 16, 'Константа', 'true', 0, NULL, 60)"},
+                  ""},
+        TTaskCase{"a field the description holds not appended",
+                  {"update CALLER_MAPPINGS set SOURCE_STRING = 'Код' where ID = 1",
+                   "insert into CALLER_MAPPINGS values (5, 74, 16, 'Константа', '0', 0, NULL, 60)"},
+                  "Код=STRFIELD09 2/3/40"}),
     [](const ::testing::TestParamInfo<TTaskCase>& info) {
       std::string name;
       for (const char* c = info.param.name; *c; ++c) name += *c == ' ' ? '_' : *c;
