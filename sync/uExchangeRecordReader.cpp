@@ -149,61 +149,74 @@ TExchangeRecordReader::TExchangeRecordReader(TSynchronizationManager& manager, T
                                              TImportDocument importDocument)
     : manager_(manager), state_(state), importDocument_(std::move(importDocument)) {}
 
-const TImportFields& TExchangeRecordReader::FieldsOf(ILayer& layer) {
+TExchangeRecordReader::TDescribed& TExchangeRecordReader::DescribedOf(ILayer& layer) {
   ComPtr<ILayerDescription> description = layer.GetDescription();
   auto found = described_.find(description.Get());
   if (found == described_.end())
     found = described_
                 .emplace(description.Get(),
-                         TDescribed{description, std::make_shared<const TImportFields>(*description)})
+                         TDescribed{description, std::make_shared<const TImportFields>(*description), {}})
                 .first;
-  return *found->second.fields;
+  return found->second;
 }
 
-const std::vector<std::string>& TExchangeRecordReader::FieldList(ILayer& layer) {
+const TImportFields& TExchangeRecordReader::FieldsOf(ILayer& layer) { return *DescribedOf(layer).fields; }
+
+const std::vector<TListedField>& TExchangeRecordReader::FieldList(ILayer& layer) {
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Описание", Variant(ComPtr<ILayerDescription>(layer.GetDescription())));
   params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
   manager_.FireEvent("ПолучитьСписокПолей", params.Get());
-  // Handlers answer every record of a layer with one list: it is split once.
+  // Handlers answer every record of a layer with one list: it is split, and its names found
+  // among the fields, once.
   std::string text = params->Get_AsString("Поля");
-  auto listed = fieldLists_.find(text);
-  if (listed == fieldLists_.end()) {
-    std::vector<std::string> names = ReadCommaList(text);
-    listed = fieldLists_.emplace(std::move(text), std::move(names)).first;
+  TDescribed& described = DescribedOf(layer);
+  auto listed = described.lists.find(text);
+  if (listed == described.lists.end()) {
+    std::vector<TListedField> fields;
+    for (std::string& name : ReadCommaList(text)) {
+      const TImportField* field = described.fields->Find(name);
+      fields.push_back(TListedField{std::move(name), field});
+    }
+    listed = described.lists.emplace(std::move(text), std::move(fields)).first;
   }
   return listed->second;
 }
 
 void TExchangeRecordReader::ReadRecord(TXmlNode element, ILayer& layer, int pass) {
-  const std::vector<std::string>& names = FieldList(layer);
+  const std::vector<TListedField>& listed = FieldList(layer);
   if (pass == 0) {
-    auto params = MakeCom<TParamValues>();
-    params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
-    params->Set_Value("ХМЛЭлемент", Variant(ComPtr<IExchangeElement>(MakeCom<TExchangeElement>(element))));
-    manager_.FireEvent("ДоИмпортаЗаписи", params.Get());
-    ReadValues(element, layer, names);
-    manager_.FireEvent("ПослеИмпортаЗаписи", params.Get());
-    const TImportFields& fields = FieldsOf(layer);
-    for (const std::string& name : names)
-      if (const TImportField* field = fields.Find(name);
-          field && field->type == LayerFieldType::Detail && field->aggregation == kPropertiesLink)
+    // Both events share one set of parameters, made for the first that is listened to: most
+    // imports listen to neither, and a document holds many records.
+    ComPtr<IParamValues> params;
+    const auto fire = [&](const char* event) {
+      if (!manager_.HasHandlers(event)) return;
+      if (!params) {
+        params = MakeCom<TParamValues>();
+        params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
+        params->Set_Value("ХМЛЭлемент", Variant(ComPtr<IExchangeElement>(MakeCom<TExchangeElement>(element))));
+      }
+      manager_.FireEvent(event, params.Get());
+    };
+    fire("ДоИмпортаЗаписи");
+    ReadValues(element, layer, listed);
+    fire("ПослеИмпортаЗаписи");
+    for (const auto& [name, field] : listed)
+      if (field && field->type == LayerFieldType::Detail && field->aggregation == kPropertiesLink)
         ReadDetail(element, layer, 0, name);
     return;
   }
-  ResolveReferences(element, layer, names);
+  ResolveReferences(element, layer, listed);
 }
 
-void TExchangeRecordReader::ReadValues(TXmlNode element, ILayer& layer, const std::vector<std::string>& names) {
+void TExchangeRecordReader::ReadValues(TXmlNode element, ILayer& layer, const std::vector<TListedField>& listed) {
   TStaticSet& data = *layer.GetData();
   if (!IsEditing(data)) data.Edit();
   if (data.State() == DataSetState::Insert || layer.IsFixedLineLayer())
     if (const TSector key = data.FindSector(kNaturalKey))
       key.SetString(data.ActiveBuffer(), manager_.GetObjectNaturalKey(element, &layer));
-  const TImportFields& fields = FieldsOf(layer);
   TExchangeObjectReader reader(element, state_.version, state_.enums);
-  for (const std::string& name : names) {
-    const TImportField* field = fields.Find(name);
+  for (const auto& [name, field] : listed) {
     if (field && (field->type == LayerFieldType::Reference || IsDetail(field->type) || field->role == kRoleSystem))
       continue;
     reader.ReadValue(TExchangeField{&data.FieldByName(name), field ? field->enumRef : 0, field ? field->type : 0});
@@ -211,17 +224,14 @@ void TExchangeRecordReader::ReadValues(TXmlNode element, ILayer& layer, const st
   data.Post();
 }
 
-void TExchangeRecordReader::ResolveReferences(TXmlNode element, ILayer& layer, const std::vector<std::string>& names) {
+void TExchangeRecordReader::ResolveReferences(TXmlNode element, ILayer& layer, const std::vector<TListedField>& listed) {
   TStaticSet& data = *layer.GetData();
   const RecBuf record = data.CurrentRecord();
-  const TImportFields& fields = FieldsOf(layer);
   bool changed = false;
-  for (const std::string& name : names)
-    if (const TImportField* field = fields.Find(name); field && field->type == LayerFieldType::Reference)
-      changed = ResolveReference(element, layer, *field) || changed;
+  for (const auto& [name, field] : listed)
+    if (field && field->type == LayerFieldType::Reference) changed = ResolveReference(element, layer, *field) || changed;
   RecalculateLinkedExpressions(layer, record);
-  for (const std::string& name : names) {
-    const TImportField* field = fields.Find(name);
+  for (const auto& [name, field] : listed) {
     if (!field || !IsDetail(field->type) || field->aggregation != kPropertiesLink) continue;
     data.GotoRecord(record);
     if (field->type == LayerFieldType::DynamicDetail) ReadDetail(element, layer, 0, name);
@@ -235,9 +245,11 @@ void TExchangeRecordReader::ResolveReferences(TXmlNode element, ILayer& layer, c
         params->Set_Value("НаборДанных", Variant(data.ObjectHandle()));
         layer.Get_ConnectionPoints()->FireEvent(event, params.Get());
       }
-  auto params = MakeCom<TParamValues>();
-  params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
-  manager_.FireEvent("ПослеИмпортаСсылочнойЗаписи", params.Get());
+  if (manager_.HasHandlers("ПослеИмпортаСсылочнойЗаписи")) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
+    manager_.FireEvent("ПослеИмпортаСсылочнойЗаписи", params.Get());
+  }
 }
 
 // --- details ---
