@@ -81,6 +81,18 @@ TSector OwnColumn(TStaticSet& data, const TImportField& reference) {
   return reference.stored ? data.FindSector(reference.name) : TSector();
 }
 
+// The field of `data` named `name` (FieldByName), looked for only when the column at `column`
+// is not of that very name; `column` then learns where it is. Column names are unique without
+// regard to case, so a column of that very name is the one FieldByName finds.
+TField& FieldAt(TStaticSet& data, const std::string& name, int& column) {
+  const TRelation& relation = data.Relation();
+  if (column >= 0 && column < relation.ColumnCount() && relation.ColumnAt(column).Name() == name)
+    return data.Fields(column);
+  TField& field = data.FieldByName(name);
+  column = relation.FindColumn(name);
+  return field;
+}
+
 TSector ProcessedSector(TStaticSet& data, const char* name) {
   const TSector sector = data.FindSector(name);
   if (!sector) throw EBaseException(kSender, "Поле " + std::string(name) + " не найдено в слое импорта", "ReadDetail");
@@ -162,7 +174,7 @@ TExchangeRecordReader::TDescribed& TExchangeRecordReader::DescribedOf(ILayer& la
 
 const TImportFields& TExchangeRecordReader::FieldsOf(ILayer& layer) { return *DescribedOf(layer).fields; }
 
-const std::vector<TListedField>& TExchangeRecordReader::FieldList(ILayer& layer) {
+std::vector<TListedField>& TExchangeRecordReader::FieldList(ILayer& layer) {
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Описание", Variant(ComPtr<ILayerDescription>(layer.GetDescription())));
   params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
@@ -184,7 +196,7 @@ const std::vector<TListedField>& TExchangeRecordReader::FieldList(ILayer& layer)
 }
 
 void TExchangeRecordReader::ReadRecord(TXmlNode element, ILayer& layer, int pass) {
-  const std::vector<TListedField>& listed = FieldList(layer);
+  std::vector<TListedField>& listed = FieldList(layer);
   if (pass == 0) {
     // Both events share one set of parameters, made for the first that is listened to: most
     // imports listen to neither, and a document holds many records.
@@ -201,25 +213,27 @@ void TExchangeRecordReader::ReadRecord(TXmlNode element, ILayer& layer, int pass
     fire("ДоИмпортаЗаписи");
     ReadValues(element, layer, listed);
     fire("ПослеИмпортаЗаписи");
-    for (const auto& [name, field] : listed)
-      if (field && field->type == LayerFieldType::Detail && field->aggregation == kPropertiesLink)
-        ReadDetail(element, layer, 0, name);
+    for (const TListedField& entry : listed)
+      if (entry.field && entry.field->type == LayerFieldType::Detail && entry.field->aggregation == kPropertiesLink)
+        ReadDetail(element, layer, 0, entry.name);
     return;
   }
   ResolveReferences(element, layer, listed);
 }
 
-void TExchangeRecordReader::ReadValues(TXmlNode element, ILayer& layer, const std::vector<TListedField>& listed) {
+void TExchangeRecordReader::ReadValues(TXmlNode element, ILayer& layer, std::vector<TListedField>& listed) {
   TStaticSet& data = *layer.GetData();
   if (!IsEditing(data)) data.Edit();
   if (data.State() == DataSetState::Insert || layer.IsFixedLineLayer())
     if (const TSector key = data.FindSector(kNaturalKey))
       key.SetString(data.ActiveBuffer(), manager_.GetObjectNaturalKey(element, &layer));
   TExchangeObjectReader reader(element, state_.version, state_.enums);
-  for (const auto& [name, field] : listed) {
+  for (TListedField& entry : listed) {
+    const TImportField* field = entry.field;
     if (field && (field->type == LayerFieldType::Reference || IsDetail(field->type) || field->role == kRoleSystem))
       continue;
-    reader.ReadValue(TExchangeField{&data.FieldByName(name), field ? field->enumRef : 0, field ? field->type : 0});
+    TField& target = FieldAt(data, entry.name, entry.column);
+    reader.ReadValue(TExchangeField{&target, field ? field->enumRef : 0, field ? field->type : 0});
   }
   data.Post();
 }
@@ -228,14 +242,15 @@ void TExchangeRecordReader::ResolveReferences(TXmlNode element, ILayer& layer, c
   TStaticSet& data = *layer.GetData();
   const RecBuf record = data.CurrentRecord();
   bool changed = false;
-  for (const auto& [name, field] : listed)
-    if (field && field->type == LayerFieldType::Reference) changed = ResolveReference(element, layer, *field) || changed;
+  for (const TListedField& entry : listed)
+    if (entry.field && entry.field->type == LayerFieldType::Reference)
+      changed = ResolveReference(element, layer, *entry.field) || changed;
   RecalculateLinkedExpressions(layer, record);
-  for (const auto& [name, field] : listed) {
-    if (!field || !IsDetail(field->type) || field->aggregation != kPropertiesLink) continue;
+  for (const TListedField& entry : listed) {
+    if (!entry.field || !IsDetail(entry.field->type) || entry.field->aggregation != kPropertiesLink) continue;
     data.GotoRecord(record);
-    if (field->type == LayerFieldType::DynamicDetail) ReadDetail(element, layer, 0, name);
-    ReadDetail(element, layer, 1, name);
+    if (entry.field->type == LayerFieldType::DynamicDetail) ReadDetail(element, layer, 0, entry.name);
+    ReadDetail(element, layer, 1, entry.name);
   }
   data.GotoRecord(record);
   if (changed)

@@ -123,6 +123,9 @@ class TImportFields {
 struct TListedField {
   std::string name;
   const TImportField* field = nullptr;
+  // Where the name was last found among the columns of a layer's dataset: a hint, checked
+  // against the column's name before it is trusted.
+  int column = -1;
 };
 
 class TExchangeRecordReader {
@@ -141,8 +144,8 @@ class TExchangeRecordReader {
  private:
   // The names the "ПолучитьСписокПолей" handlers answer for the layer, each found once among the
   // description's fields; kept while the reader lives.
-  const std::vector<TListedField>& FieldList(ILayer& layer);
-  void ReadValues(TXmlNode element, ILayer& layer, const std::vector<TListedField>& listed);
+  std::vector<TListedField>& FieldList(ILayer& layer);
+  void ReadValues(TXmlNode element, ILayer& layer, std::vector<TListedField>& listed);
   void ResolveReferences(TXmlNode element, ILayer& layer, const std::vector<TListedField>& listed);
   void ReadDetail(TXmlNode element, ILayer& layer, int pass, const std::string& name);
   void ReadDetailRecords(TXmlNode container, ILayer& detail, int pass);
