@@ -81,6 +81,18 @@ TSector OwnColumn(TStaticSet& data, const TImportField& reference) {
   return reference.stored ? data.FindSector(reference.name) : TSector();
 }
 
+// The field of `data` named `name` (FieldByName), looked for only when the column at `column`
+// is not of that very name; `column` then learns where it is. Column names are unique without
+// regard to case, so a column of that very name is the one FieldByName finds.
+TField& FieldAt(TStaticSet& data, const std::string& name, int& column) {
+  const TRelation& relation = data.Relation();
+  if (column >= 0 && column < relation.ColumnCount() && relation.ColumnAt(column).Name() == name)
+    return data.Fields(column);
+  TField& field = data.FieldByName(name);
+  column = relation.FindColumn(name);
+  return field;
+}
+
 TSector ProcessedSector(TStaticSet& data, const char* name) {
   const TSector sector = data.FindSector(name);
   if (!sector) throw EBaseException(kSender, "Поле " + std::string(name) + " не найдено в слое импорта", "ReadDetail");
@@ -149,83 +161,96 @@ TExchangeRecordReader::TExchangeRecordReader(TSynchronizationManager& manager, T
                                              TImportDocument importDocument)
     : manager_(manager), state_(state), importDocument_(std::move(importDocument)) {}
 
-const TImportFields& TExchangeRecordReader::FieldsOf(ILayer& layer) {
+TExchangeRecordReader::TDescribed& TExchangeRecordReader::DescribedOf(ILayer& layer) {
   ComPtr<ILayerDescription> description = layer.GetDescription();
   auto found = described_.find(description.Get());
   if (found == described_.end())
     found = described_
                 .emplace(description.Get(),
-                         TDescribed{description, std::make_shared<const TImportFields>(*description)})
+                         TDescribed{description, std::make_shared<const TImportFields>(*description), {}})
                 .first;
-  return *found->second.fields;
+  return found->second;
 }
 
-const std::vector<std::string>& TExchangeRecordReader::FieldList(ILayer& layer) {
+const TImportFields& TExchangeRecordReader::FieldsOf(ILayer& layer) { return *DescribedOf(layer).fields; }
+
+std::vector<TListedField>& TExchangeRecordReader::FieldList(ILayer& layer) {
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Описание", Variant(ComPtr<ILayerDescription>(layer.GetDescription())));
   params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
   manager_.FireEvent("ПолучитьСписокПолей", params.Get());
-  // Handlers answer every record of a layer with one list: it is split once.
+  // Handlers answer every record of a layer with one list: it is split, and its names found
+  // among the fields, once.
   std::string text = params->Get_AsString("Поля");
-  auto listed = fieldLists_.find(text);
-  if (listed == fieldLists_.end()) {
-    std::vector<std::string> names = ReadCommaList(text);
-    listed = fieldLists_.emplace(std::move(text), std::move(names)).first;
+  TDescribed& described = DescribedOf(layer);
+  auto listed = described.lists.find(text);
+  if (listed == described.lists.end()) {
+    std::vector<TListedField> fields;
+    for (std::string& name : ReadCommaList(text)) {
+      const TImportField* field = described.fields->Find(name);
+      fields.push_back(TListedField{std::move(name), field});
+    }
+    listed = described.lists.emplace(std::move(text), std::move(fields)).first;
   }
   return listed->second;
 }
 
 void TExchangeRecordReader::ReadRecord(TXmlNode element, ILayer& layer, int pass) {
-  const std::vector<std::string>& names = FieldList(layer);
+  std::vector<TListedField>& listed = FieldList(layer);
   if (pass == 0) {
-    auto params = MakeCom<TParamValues>();
-    params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
-    params->Set_Value("ХМЛЭлемент", Variant(ComPtr<IExchangeElement>(MakeCom<TExchangeElement>(element))));
-    manager_.FireEvent("ДоИмпортаЗаписи", params.Get());
-    ReadValues(element, layer, names);
-    manager_.FireEvent("ПослеИмпортаЗаписи", params.Get());
-    const TImportFields& fields = FieldsOf(layer);
-    for (const std::string& name : names)
-      if (const TImportField* field = fields.Find(name);
-          field && field->type == LayerFieldType::Detail && field->aggregation == kPropertiesLink)
-        ReadDetail(element, layer, 0, name);
+    // Both events share one set of parameters, made for the first that is listened to: most
+    // imports listen to neither, and a document holds many records.
+    ComPtr<IParamValues> params;
+    const auto fire = [&](const char* event) {
+      if (!manager_.HasHandlers(event)) return;
+      if (!params) {
+        params = MakeCom<TParamValues>();
+        params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
+        params->Set_Value("ХМЛЭлемент", Variant(ComPtr<IExchangeElement>(MakeCom<TExchangeElement>(element))));
+      }
+      manager_.FireEvent(event, params.Get());
+    };
+    fire("ДоИмпортаЗаписи");
+    ReadValues(element, layer, listed);
+    fire("ПослеИмпортаЗаписи");
+    for (const TListedField& entry : listed)
+      if (entry.field && entry.field->type == LayerFieldType::Detail && entry.field->aggregation == kPropertiesLink)
+        ReadDetail(element, layer, 0, entry.name);
     return;
   }
-  ResolveReferences(element, layer, names);
+  ResolveReferences(element, layer, listed);
 }
 
-void TExchangeRecordReader::ReadValues(TXmlNode element, ILayer& layer, const std::vector<std::string>& names) {
+void TExchangeRecordReader::ReadValues(TXmlNode element, ILayer& layer, std::vector<TListedField>& listed) {
   TStaticSet& data = *layer.GetData();
   if (!IsEditing(data)) data.Edit();
   if (data.State() == DataSetState::Insert || layer.IsFixedLineLayer())
     if (const TSector key = data.FindSector(kNaturalKey))
       key.SetString(data.ActiveBuffer(), manager_.GetObjectNaturalKey(element, &layer));
-  const TImportFields& fields = FieldsOf(layer);
   TExchangeObjectReader reader(element, state_.version, state_.enums);
-  for (const std::string& name : names) {
-    const TImportField* field = fields.Find(name);
+  for (TListedField& entry : listed) {
+    const TImportField* field = entry.field;
     if (field && (field->type == LayerFieldType::Reference || IsDetail(field->type) || field->role == kRoleSystem))
       continue;
-    reader.ReadValue(TExchangeField{&data.FieldByName(name), field ? field->enumRef : 0, field ? field->type : 0});
+    TField& target = FieldAt(data, entry.name, entry.column);
+    reader.ReadValue(TExchangeField{&target, field ? field->enumRef : 0, field ? field->type : 0});
   }
   data.Post();
 }
 
-void TExchangeRecordReader::ResolveReferences(TXmlNode element, ILayer& layer, const std::vector<std::string>& names) {
+void TExchangeRecordReader::ResolveReferences(TXmlNode element, ILayer& layer, const std::vector<TListedField>& listed) {
   TStaticSet& data = *layer.GetData();
   const RecBuf record = data.CurrentRecord();
-  const TImportFields& fields = FieldsOf(layer);
   bool changed = false;
-  for (const std::string& name : names)
-    if (const TImportField* field = fields.Find(name); field && field->type == LayerFieldType::Reference)
-      changed = ResolveReference(element, layer, *field) || changed;
+  for (const TListedField& entry : listed)
+    if (entry.field && entry.field->type == LayerFieldType::Reference)
+      changed = ResolveReference(element, layer, *entry.field) || changed;
   RecalculateLinkedExpressions(layer, record);
-  for (const std::string& name : names) {
-    const TImportField* field = fields.Find(name);
-    if (!field || !IsDetail(field->type) || field->aggregation != kPropertiesLink) continue;
+  for (const TListedField& entry : listed) {
+    if (!entry.field || !IsDetail(entry.field->type) || entry.field->aggregation != kPropertiesLink) continue;
     data.GotoRecord(record);
-    if (field->type == LayerFieldType::DynamicDetail) ReadDetail(element, layer, 0, name);
-    ReadDetail(element, layer, 1, name);
+    if (entry.field->type == LayerFieldType::DynamicDetail) ReadDetail(element, layer, 0, entry.name);
+    ReadDetail(element, layer, 1, entry.name);
   }
   data.GotoRecord(record);
   if (changed)
@@ -235,9 +260,11 @@ void TExchangeRecordReader::ResolveReferences(TXmlNode element, ILayer& layer, c
         params->Set_Value("НаборДанных", Variant(data.ObjectHandle()));
         layer.Get_ConnectionPoints()->FireEvent(event, params.Get());
       }
-  auto params = MakeCom<TParamValues>();
-  params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
-  manager_.FireEvent("ПослеИмпортаСсылочнойЗаписи", params.Get());
+  if (manager_.HasHandlers("ПослеИмпортаСсылочнойЗаписи")) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
+    manager_.FireEvent("ПослеИмпортаСсылочнойЗаписи", params.Get());
+  }
 }
 
 // --- details ---

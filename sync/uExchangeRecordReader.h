@@ -118,6 +118,16 @@ class TImportFields {
   std::unordered_map<std::string, size_t, TextHashNoCase, TextEqualNoCase> byName_;
 };
 
+// A name the "ПолучитьСписокПолей" handlers listed, with the description of its field (null for
+// a name the layer's description does not know).
+struct TListedField {
+  std::string name;
+  const TImportField* field = nullptr;
+  // Where the name was last found among the columns of a layer's dataset: a hint, checked
+  // against the column's name before it is trusted.
+  int column = -1;
+};
+
 class TExchangeRecordReader {
  public:
   // `importDocument` imports a component document handed back by "ЗагрузкаОписаний" (both passes)
@@ -132,10 +142,11 @@ class TExchangeRecordReader {
   const TImportFields& FieldsOf(ILayer& layer);
 
  private:
-  // The names the "ПолучитьСписокПолей" handlers answer for the layer; kept while the reader lives.
-  const std::vector<std::string>& FieldList(ILayer& layer);
-  void ReadValues(TXmlNode element, ILayer& layer, const std::vector<std::string>& names);
-  void ResolveReferences(TXmlNode element, ILayer& layer, const std::vector<std::string>& names);
+  // The names the "ПолучитьСписокПолей" handlers answer for the layer, each found once among the
+  // description's fields; kept while the reader lives.
+  std::vector<TListedField>& FieldList(ILayer& layer);
+  void ReadValues(TXmlNode element, ILayer& layer, std::vector<TListedField>& listed);
+  void ResolveReferences(TXmlNode element, ILayer& layer, const std::vector<TListedField>& listed);
   void ReadDetail(TXmlNode element, ILayer& layer, int pass, const std::string& name);
   void ReadDetailRecords(TXmlNode container, ILayer& detail, int pass);
   void ReadDetailRecordsBack(TXmlNode container, ILayer& detail);
@@ -156,9 +167,10 @@ class TExchangeRecordReader {
   struct TDescribed {
     ComPtr<ILayerDescription> description;
     std::shared_ptr<const TImportFields> fields;
+    std::unordered_map<std::string, std::vector<TListedField>> lists;  // by the handlers' answer
   };
+  TDescribed& DescribedOf(ILayer& layer);
   std::unordered_map<ILayerDescription*, TDescribed> described_;
-  std::unordered_map<std::string, std::vector<std::string>> fieldLists_;  // by the answer's text
 };
 
 }  // namespace mv

@@ -200,7 +200,9 @@ TBuiltStatement TCountRecordsQueryProcessor::BuildQuery(IUpdateQuery* query) {
 }
 
 std::string ShortenParamName(const std::string& name, int& counter) {
-  if (CharacterCount(name) <= kMaxParamNameLength) return name;
+  // No more bytes than the limit is no more characters either: the count is spared for the
+  // usual short names, bound for every row a save writes.
+  if (name.size() <= kMaxParamNameLength || CharacterCount(name) <= kMaxParamNameLength) return name;
   const std::string suffix = std::to_string(++counter);
   const std::u32string points = ToCodePoints(name);
   return FromCodePoints(std::u32string_view(points).substr(0, kMaxParamNameLength - 1 - suffix.size())) + "_" + suffix;

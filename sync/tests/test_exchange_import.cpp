@@ -358,6 +358,32 @@ TEST_F(ExchangeImport, TwoDocumentsOnOneManagerNumberTheirElementsConsecutively)
   EXPECT_THAT(numbers, ElementsAre(1, 2, 3, 4)) << "pass 1 finds each element's record by its number";
 }
 
+// The field list is asked at every record read and serves that record: a later answer reads the
+// records after it, and the names it lists are found whatever their letter case. The events
+// around a record's values reach a handler of the second alone with the record's layer and
+// element.
+TEST_F(ExchangeImport, EveryRecordIsReadByTheFieldListAnsweredForIt) {
+  Wired();
+  int asked = 0;
+  sync_->ConnectController("ПолучитьСписокПолей", MakeController([&](IParamValues* params) {
+                             params->Set_AsString("Поля", ++asked == 1 ? "номер,ПРИМЕЧАНИЕ,Сумма" : "Номер,Сумма");
+                           }));
+  std::vector<std::string> seen;
+  sync_->ConnectController("ПослеИмпортаЗаписи", MakeController([&](IParamValues* params) {
+                             ComPtr<ILayer> layer = params->Get_Value("Слой").AsInterface<ILayer>();
+                             TXmlNode element = params->Get_Value("ХМЛЭлемент").AsInterface<IExchangeElement>()->Element();
+                             seen.push_back(layer->GetDescription()->Get_Alias() + " " +
+                                            element.Attribute("Номер").value_or("?") + " " +
+                                            layer->GetData()->FieldByName("Номер").AsString());
+                           }));
+  Import(Documents("<Объект Номер=\"Д-8\" Примечание=\"восьмой\" Сумма=\"8\"/>"
+                   "<Объект Номер=\"Д-9\" Примечание=\"девятый\" Сумма=\"9\"/>"));
+  EXPECT_EQ(asked, 4) << "two records, two passes";
+  EXPECT_THAT(seen, ElementsAre(std::string(kDocuments) + " Д-8 Д-8", std::string(kDocuments) + " Д-9 Д-9"));
+  EXPECT_THAT(Dump("select NUM_, NOTE_, AMOUNT from EX_DOCS where NUM_ in ('Д-8', 'Д-9') order by NUM_"),
+              ElementsAre("Д-8|восьмой|8", "Д-9|null|9"));
+}
+
 TEST_F(ExchangeImport, HostileDocumentsFailClearlyAndLeaveTheDatabaseAsItWas) {
   Wired();
   const std::string exported = Exported(kDocuments);

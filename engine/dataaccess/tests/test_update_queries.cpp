@@ -206,6 +206,11 @@ TEST_F(UpdateQueries, ShortensLongParameterNamesPerStatement) {
   std::string shortened = ShortenParamName(cyrillic, counter);
   EXPECT_EQ(shortened.substr(shortened.size() - 2), "_1");
   EXPECT_EQ(shortened.size(), 28 * 2 + 2u);
+  // 30 letters of two bytes each are within the limit.
+  cyrillic.erase(0, 2);
+  counter = 0;
+  EXPECT_EQ(ShortenParamName(cyrillic, counter), cyrillic);
+  EXPECT_EQ(counter, 0);
 }
 
 TEST_F(UpdateQueries, MergeKeepsDescendingOrderAndArrivalOrderOfEquals) {
