@@ -49,48 +49,41 @@ void SetLook(QWidget& control, QPalette::ColorRole role, const QColor& colour, b
 
 bool IsBlankText(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
-// A label that reports a click (a keyword's menu), a context click (the item's menu), and the
-// mouse entering and leaving it.
-class TLeaveEnterLabel : public QLabel {
+// A control of the tree that reports the mouse entering and leaving it.
+template <class Control>
+class TLeaveEnter : public Control {
  public:
-  using QLabel::QLabel;
-  std::function<void(const QPoint&)> onClick;
-  std::function<void(const QPoint&)> onContext;
+  using Control::Control;
   std::function<void()> onEnter;
   std::function<void()> onLeave;
+
+ protected:
+  void enterEvent(QEnterEvent* event) override {
+    Control::enterEvent(event);
+    if (onEnter) onEnter();
+  }
+  void leaveEvent(QEvent* event) override {
+    Control::leaveEvent(event);
+    if (onLeave) onLeave();
+  }
+};
+
+// A label that also reports a click (a keyword's menu) and a context click (the item's menu).
+class TLeaveEnterLabel : public TLeaveEnter<QLabel> {
+ public:
+  using TLeaveEnter::TLeaveEnter;
+  std::function<void(const QPoint&)> onClick;
+  std::function<void(const QPoint&)> onContext;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && onClick) onClick(event->globalPosition().toPoint());
     if (event->button() == Qt::RightButton && onContext) onContext(event->globalPosition().toPoint());
   }
-  void enterEvent(QEnterEvent* event) override {
-    QLabel::enterEvent(event);
-    if (onEnter) onEnter();
-  }
-  void leaveEvent(QEvent* event) override {
-    QLabel::leaveEvent(event);
-    if (onLeave) onLeave();
-  }
 };
 
 // A single-line edit that reports the mouse entering and leaving it.
-class TLeaveEnterEdit : public QLineEdit {
- public:
-  using QLineEdit::QLineEdit;
-  std::function<void()> onEnter;
-  std::function<void()> onLeave;
-
- protected:
-  void enterEvent(QEnterEvent* event) override {
-    QLineEdit::enterEvent(event);
-    if (onEnter) onEnter();
-  }
-  void leaveEvent(QEvent* event) override {
-    QLineEdit::leaveEvent(event);
-    if (onLeave) onLeave();
-  }
-};
+using TLeaveEnterEdit = TLeaveEnter<QLineEdit>;
 
 }  // namespace
 
