@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -355,6 +356,8 @@ TEST_F(DemoJourney, TheSummaryFormIsBalancedOnItsScreen) {
     ASSERT_TRUE(save);
     QTest::mouseClick(save->Button(), Qt::LeftButton);
     QApplication::processEvents();
+    for (QMessageBox* box : form.findChildren<QMessageBox*>())
+      ADD_FAILURE() << "the save failed: " << box->text().toStdString();
     form.close();
   });
   MenuItem(window.Window(), "&Вид", "Балансировка свода расходов…")->trigger();
