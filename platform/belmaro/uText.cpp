@@ -71,6 +71,7 @@ std::string MapCodePoints(std::string_view text, Map map) {
 // Names are mostly Cyrillic: its basic block folds by a fixed offset (Ѐ-Џ to ѐ-џ, А-Я to а-я,
 // the small letters to themselves) without asking the case tables.
 UChar32 Fold(UChar32 cp) {
+  if (cp < 0x80) return static_cast<unsigned char>(AsciiFold(static_cast<char>(cp)));
   if (cp >= 0x0430 && cp <= 0x045F) return cp;
   if (cp >= 0x0410 && cp <= 0x042F) return cp + 0x20;
   if (cp >= 0x0400 && cp <= 0x040F) return cp + 0x50;
