@@ -7,9 +7,12 @@ DELETE FROM LayerFields WHERE RecordIndex IN (2520, 2521, 2522);
 DELETE FROM Layers WHERE ID IN (2520, 2521, 2522);
 
 -- Law projects 1 and 2 with numbers, names, years and assemblies; project 2 is listed first and
--- its caption begins with the whole caption of project 1.
-DELETE FROM PF_LAWS;
-ALTER TABLE PF_LAWS ADD NUM VARCHAR(20), ADD TITLE VARCHAR(100), ADD DOC_YEAR INTEGER, ADD ASM_CODE INTEGER;
+-- its caption begins with the whole caption of project 1. The layer reads rows in the order they
+-- are stored, so the table is made anew: rows inserted where deleted ones were would take their
+-- places in whatever order the garbage collector freed them.
+DROP TABLE PF_LAWS;
+CREATE TABLE PF_LAWS (ID INTEGER NOT NULL PRIMARY KEY, DOC_NAME VARCHAR(100), DOC_ID INTEGER, LayerRef INTEGER,
+  NUM VARCHAR(20), TITLE VARCHAR(100), DOC_YEAR INTEGER, ASM_CODE INTEGER);
 INSERT INTO PF_LAWS (ID, DOC_NAME, DOC_ID, LayerRef, NUM, TITLE, DOC_YEAR, ASM_CODE)
   VALUES (11, 'Закон', 2, 2066, '12', 'О бюджете города', 2026, 78);
 INSERT INTO PF_LAWS (ID, DOC_NAME, DOC_ID, LayerRef, NUM, TITLE, DOC_YEAR, ASM_CODE)
