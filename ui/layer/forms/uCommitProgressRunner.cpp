@@ -48,15 +48,17 @@ QWidget* OwningWidget(QObject* object) {
   return nullptr;
 }
 
-// Keeps the GUI thread away from the engine while the worker saves: the windows other than the
-// progress and modal ones take no input and do not paint themselves. Each shows, over its
-// controls, the picture it had as the save began, so that it still repaints (uncovered, moved)
-// without reading what the worker writes.
+// Keeps the GUI thread away from the engine while the worker saves: the windows open as the save
+// began, modal ones too (the form whose save it is may well be one), take no input and do not
+// paint themselves. Each shows, over its controls, the picture it had as the save began, so that
+// it still repaints (uncovered, moved) without reading what the worker writes. Windows that open
+// during the save (its progress, the engine's questions) run as usual.
 class TSaveEventGuard : public QObject {
  public:
   TSaveEventGuard() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (!window->isVisible() || window->isModal() || dynamic_cast<TfrmLayerCommitProgress*>(window)) continue;
+      if (!window->isVisible()) continue;
+      frozen_.emplace_back(window);
       auto* picture = new QLabel(window);
       picture->setPixmap(window->grab());
       picture->setGeometry(window->rect());
@@ -85,7 +87,7 @@ class TSaveEventGuard : public QObject {
     if (!widget && type == QEvent::Timer) widget = OwningWidget(target);
     if (!widget) return false;
     QWidget* window = widget->window();
-    if (dynamic_cast<TfrmLayerCommitProgress*>(window) || window->isModal()) return false;
+    if (!IsFrozen(window)) return false;
     // A window's update paints its picture; its controls under the picture do not paint.
     if (type == QEvent::UpdateRequest) return widget != window;
     if (type == QEvent::Paint) return !IsPicture(widget);
@@ -93,11 +95,16 @@ class TSaveEventGuard : public QObject {
   }
 
  private:
+  bool IsFrozen(const QWidget* window) const {
+    return std::any_of(frozen_.begin(), frozen_.end(),
+                       [window](const QPointer<QWidget>& frozen) { return frozen.data() == window; });
+  }
   bool IsPicture(const QWidget* widget) const {
     return std::any_of(pictures_.begin(), pictures_.end(),
                        [widget](const QPointer<QLabel>& picture) { return picture.data() == widget; });
   }
 
+  std::vector<QPointer<QWidget>> frozen_;
   std::vector<QPointer<QLabel>> pictures_;
 };
 

@@ -10,10 +10,10 @@
 // connection are not locked. Called on the GUI thread, RunWithCommitProgress hands the save to a
 // worker thread for its whole run, with a progress host bound there, and keeps the GUI thread in
 // a local event loop until the save returned; the layer goes to the worker and comes back, never
-// used by both at once. Meanwhile the GUI thread runs the progress and modal windows (the
-// dialog service shows the engine's questions there) and touches no engine object:
-// - the other windows take no input and run no timers of their widgets (nor of the objects their
-//   widgets own);
+// used by both at once. Meanwhile the GUI thread runs the windows that open during the save (its
+// progress, the questions the dialog service shows for the engine) and touches no engine object:
+// - the windows open as the save began, modal ones as well (the form being saved may be one),
+//   take no input and run no timers of their widgets (nor of the objects their widgets own);
 // - they repaint the picture they had as the save began, not their controls, which would read
 //   the data the worker writes; their controls are refreshed once the save returned;
 // - what the save tells the controls of the data it writes (a detail's grid) is held and reaches

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -324,9 +325,10 @@ TEST(CommitProgressRunner, WhatASaveTellsAControlReachesItOnTheGuiThreadAfterwar
   EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{SetNotify::Refill, true}}));
 }
 
-// A window open while the worker saves repaints the picture it had as the save began; its
-// controls, which may read what the save writes, paint nothing until the save returned.
-TEST(CommitProgressRunner, OtherWindowsRepaintTheirPictureWhileTheirControlsWait) {
+// A window open while the worker saves, modal or not (a modal form saves its own grid),
+// repaints the picture it had as the save began; its controls, which may read what the save
+// writes, paint nothing until the save returned.
+TEST(CommitProgressRunner, OpenWindowsRepaintTheirPictureWhileTheirControlsWait) {
   class TRedControl : public QWidget {
    public:
     using QWidget::QWidget;
@@ -338,47 +340,69 @@ TEST(CommitProgressRunner, OtherWindowsRepaintTheirPictureWhileTheirControlsWait
       QPainter(this).fillRect(rect(), Qt::red);
     }
   };
-  QWidget window;
-  window.resize(200, 100);
-  auto* control = new TRedControl(&window);
-  control->setGeometry(0, 0, 200, 100);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  std::atomic<bool> looked{false};
-  int paintsDuring = -1;
-  QColor shownDuring;
-  QTimer::singleShot(0, [&] {
-    const int before = control->paints;
+  for (const Qt::WindowModality modality : {Qt::NonModal, Qt::ApplicationModal}) {
+    SCOPED_TRACE(modality == Qt::NonModal ? "a window" : "a modal window");
+    QWidget window;
+    window.setWindowModality(modality);
+    window.resize(200, 100);
+    auto* control = new TRedControl(&window);
+    control->setGeometry(0, 0, 200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::atomic<bool> looked{false};
+    int paintsDuring = -1;
+    QColor shownDuring;
+    QTimer::singleShot(0, [&] {
+      const int before = control->paints;
+      window.repaint();
+      shownDuring = window.grab().toImage().pixelColor(100, 50);
+      paintsDuring = control->paints - before;
+      looked = true;
+    });
+    RunWithCommitProgress([&] {
+      while (!looked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    EXPECT_EQ(shownDuring, QColor(Qt::red)) << "the window showed its picture";
+    EXPECT_EQ(paintsDuring, 0) << "the control did not paint during the save";
+    const int after = control->paints;
     window.repaint();
-    shownDuring = window.grab().toImage().pixelColor(100, 50);
-    paintsDuring = control->paints - before;
-    looked = true;
-  });
-  RunWithCommitProgress([&] {
-    while (!looked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  });
-  EXPECT_EQ(shownDuring, QColor(Qt::red)) << "the window showed its picture";
-  EXPECT_EQ(paintsDuring, 0) << "the control did not paint during the save";
-  const int after = control->paints;
-  window.repaint();
-  EXPECT_GT(control->paints, after) << "the control paints again once the save returned";
+    EXPECT_GT(control->paints, after) << "the control paints again once the save returned";
+  }
 }
 
 // A timer a window's control owns (a QTimer child) waits while the worker saves, since its ticks
-// may read what the save writes; a single-shot one fires once the save returned.
-TEST(CommitProgressRunner, TheTimersOfOtherWindowsWaitForTheSave) {
-  QWidget window;
-  window.show();
-  auto* timer = new QTimer(&window);
-  timer->setSingleShot(true);
-  std::atomic<bool> fired{false};
-  QObject::connect(timer, &QTimer::timeout, [&] { fired = true; });
-  timer->start(0);
-  bool firedDuring = true;
-  RunWithCommitProgress([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    firedDuring = fired;
-  });
-  EXPECT_FALSE(firedDuring) << "the window's timer was held back while the worker saved";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return fired.load(); }, 2000)) << "and fired once the save returned";
+// may read what the save writes; a single-shot one fires once the save returned. A window opened
+// during the save (a question to the user) keeps its timers running.
+TEST(CommitProgressRunner, TheTimersOfOpenWindowsWaitForTheSave) {
+  for (const Qt::WindowModality modality : {Qt::NonModal, Qt::ApplicationModal}) {
+    SCOPED_TRACE(modality == Qt::NonModal ? "a window" : "a modal window");
+    QWidget window;
+    window.setWindowModality(modality);
+    window.show();
+    auto* timer = new QTimer(&window);
+    timer->setSingleShot(true);
+    std::atomic<bool> fired{false};
+    QObject::connect(timer, &QTimer::timeout, [&] { fired = true; });
+    timer->start(0);
+    std::unique_ptr<QWidget> question;
+    std::atomic<bool> questionTicked{false};
+    QTimer::singleShot(0, [&] {
+      question = std::make_unique<QWidget>();
+      question->setWindowModality(Qt::ApplicationModal);
+      question->show();
+      auto* tick = new QTimer(question.get());
+      QObject::connect(tick, &QTimer::timeout, [&] { questionTicked = true; });
+      tick->start(0);
+    });
+    bool firedDuring = true;
+    RunWithCommitProgress([&] {
+      for (int waited = 0; waited < 2000 && !questionTicked; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      firedDuring = fired;
+    });
+    EXPECT_TRUE(questionTicked) << "the window opened during the save ran its timer";
+    EXPECT_FALSE(firedDuring) << "the open window's timer was held back while the worker saved";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired.load(); }, 2000)) << "and fired once the save returned";
+  }
 }
