@@ -343,8 +343,8 @@ ComPtr<IList> TLayer::EnumConnectionPoints() {
 }
 
 template <class Fill>
-void TLayer::FireIfHandled(std::string_view eventName, Fill fill) {
-  if (!HasHandlers(eventName)) return;
+void TLayer::FireIfHandled(std::string_view eventName, Fill fill, THandlersMemo* memo) {
+  if (!(memo ? HasHandlers(eventName, *memo) : HasHandlers(eventName))) return;
   auto params = MakeCom<TParamValues>();
   fill(*params);
   FireEvent(eventName, params.Get());
@@ -354,23 +354,34 @@ void TLayer::FireWithLayer(std::string_view eventName) {
   FireIfHandled(eventName, [this](IParamValues& p) { p.Set_Value(kLayerParam, ComPtr<ILayer>(Self())); });
 }
 
-void TLayer::FireWithDataset(std::string_view eventName, TStaticSet& dataset) {
-  FireIfHandled(eventName, [&](IParamValues& p) { p.Set_Value(kDatasetParam, dataset.ObjectHandle()); });
+void TLayer::FireWithDataset(std::string_view eventName, TStaticSet& dataset, THandlersMemo* memo) {
+  FireIfHandled(eventName, [&](IParamValues& p) { p.Set_Value(kDatasetParam, dataset.ObjectHandle()); }, memo);
+}
+
+TLayer::THandlersMemo* TLayer::ActionHandlers(int action, bool after) {
+  if (action < 0 || static_cast<size_t>(action) >= actionHandlers_.size()) return nullptr;
+  return &actionHandlers_[static_cast<size_t>(action)][after ? 1 : 0];
 }
 
 void TLayer::CheckFieldValue(TField& field) {
-  FireIfHandled(LayerEvent::CheckFieldValue, [&](IParamValues& p) {
-    p.Set_Value(kLayerParam, ComPtr<ILayer>(Self()));
-    p.Set_Value("Поле", field.ObjectHandle());
-  });
+  FireIfHandled(
+      LayerEvent::CheckFieldValue,
+      [&](IParamValues& p) {
+        p.Set_Value(kLayerParam, ComPtr<ILayer>(Self()));
+        p.Set_Value("Поле", field.ObjectHandle());
+      },
+      &checkFieldHandlers_);
 }
 
 void TLayer::FieldValueChanged(TField& field) {
-  FireIfHandled(LayerEvent::FieldValueChanged, [&](IParamValues& p) {
-    p.Set_Value(kLayerParam, ComPtr<ILayer>(Self()));
-    p.Set_Value("Поле", field.ObjectHandle());
-    p.Set_Value("ИмяПоля", field.FieldName());
-  });
+  FireIfHandled(
+      LayerEvent::FieldValueChanged,
+      [&](IParamValues& p) {
+        p.Set_Value(kLayerParam, ComPtr<ILayer>(Self()));
+        p.Set_Value("Поле", field.ObjectHandle());
+        p.Set_Value("ИмяПоля", field.FieldName());
+      },
+      &fieldChangedHandlers_);
 }
 
 void TLayer::DatasetBeforeAction(TStaticSet& dataset, int action) {
@@ -381,7 +392,7 @@ void TLayer::DatasetBeforeAction(TStaticSet& dataset, int action) {
                          "Отмена изменения записи в настоящий момент недоступна, однако возможна отмена изменений "
                          "всего документа.",
                          "DatasetBeforeAction");
-  FireWithDataset(eventName, dataset);
+  FireWithDataset(eventName, dataset, ActionHandlers(action, false));
   // The record's painted cells go back with its values.
   if (action == SetAction::Revert && painter_)
     if (TField* id = dataset.FindField("ID"); id && !id->IsNull()) PainterOf(painter_)->RestoreRecord(id->AsInteger());
@@ -391,7 +402,7 @@ void TLayer::DatasetAfterAction(TStaticSet& dataset, int action) {
   if (action == SetAction::Post) ReportChangeToEntityManager();
   const std::string_view eventName = DatasetActionEvent(action, true);
   if (eventName.empty()) return;
-  FireWithDataset(eventName, dataset);
+  FireWithDataset(eventName, dataset, ActionHandlers(action, true));
   if (action == SetAction::Post) FireCellPropsEvent(*this, "ПослеПринятияИзменений");
 }
 

@@ -24,6 +24,7 @@
 //
 // The cell painter comes with the screens; until then GetPainter raises ENotImplemented.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -318,11 +319,14 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ILayerEntityListEx& EntityList();
   // Runs the exchange macro `macroName` with the code under `codeName`, the alias and the context.
   void RunExchangeMacro(const char* macroName, const char* codeName, const std::string& code);
-  // Fires when someone listens; the parameters are made only then.
+  // Fires when someone listens; the parameters are made only then. Events fired at every field
+  // write or dataset action ask with their memo.
   template <class Fill>
-  void FireIfHandled(std::string_view eventName, Fill fill);
+  void FireIfHandled(std::string_view eventName, Fill fill, THandlersMemo* memo = nullptr);
   void FireWithLayer(std::string_view eventName);
-  void FireWithDataset(std::string_view eventName, TStaticSet& dataset);
+  void FireWithDataset(std::string_view eventName, TStaticSet& dataset, THandlersMemo* memo);
+  // The memo of a dataset action's event before or after it; none for a code beyond those kept.
+  THandlersMemo* ActionHandlers(int action, bool after);
   void BuildDetailFieldsDescription();
   void InstallValueComparison();
   bool CompareValues(const TField& field, RecBuf a, RecBuf b, int& result) const;
@@ -412,6 +416,10 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   std::string text_;
   // The update queries of inserted, modified and deleted rows, built on first use.
   ComPtr<IList> insertQueries_, modifyQueries_, deleteQueries_;
+  // Whether the events fired at every field write and dataset action have handlers (the
+  // actions' by their code, before and after).
+  THandlersMemo checkFieldHandlers_, fieldChangedHandlers_;
+  std::array<std::array<THandlersMemo, 2>, SetAction::Revert + 1> actionHandlers_;
 };
 
 // The unit's registration at engine start-up: the condition constructor of the document

@@ -1,6 +1,7 @@
 #include "platform/orvanta/uEventedObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -78,6 +79,7 @@ TEventedObject::EventPoint& TEventedObject::PointFor(std::string_view eventName)
   points_.push_back(EventPoint{std::string(eventName), {}, false});
   otherSpellings_.clear();
   recentNames_.reset();
+  EventsChanged();
   return points_.back();
 }
 
@@ -90,6 +92,7 @@ IControllerDelegate& TEventedObject::DelegateFor(std::string_view eventName) {
   EventPoint& point = PointFor(eventName);
   delegate->Set_Disabled(point.disabled);
   point.delegate = std::move(delegate);
+  EventsChanged();
   return *point.delegate;
 }
 
@@ -151,6 +154,16 @@ bool TEventedObject::HasHandlers(std::string_view eventName) {
   return (point && point->delegate) || !aspects_.empty();
 }
 
+bool TEventedObject::HasHandlers(std::string_view eventName, THandlersMemo& memo) {
+  if (memo.state != eventsState_) memo = {eventsState_, HasHandlers(eventName)};
+  return memo.handled;
+}
+
+uint64_t TEventedObject::NextEventsState() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 std::vector<ComPtr<IControllerDelegate>> TEventedObject::Delegates() {
   std::vector<ComPtr<IControllerDelegate>> delegates;
   for (const auto& point : points_)
@@ -173,6 +186,7 @@ void TEventedObject::InstallDelegate(std::string_view eventName, ComPtr<IControl
     for (auto& listener : point.delegate->Listeners()) delegate->AddListener(listener.controller, listener.priority);
   delegate->Set_Disabled(point.disabled);
   point.delegate = std::move(delegate);
+  EventsChanged();
 }
 
 bool TEventedObject::ReachesThroughAspects(IEventedObject* target) {
@@ -193,11 +207,14 @@ void TEventedObject::AddAspect(ComPtr<IEventedObject> aspect) {
   if (std::any_of(aspects_.begin(), aspects_.end(), [&](const auto& a) { return SameObject(a.Get(), aspect.Get()); }))
     return;
   aspects_.push_back(std::move(aspect));
+  EventsChanged();
 }
 
 void TEventedObject::RemoveAspect(IEventedObject* aspect) {
   auto found = std::find_if(aspects_.begin(), aspects_.end(), [&](const auto& a) { return SameObject(a.Get(), aspect); });
-  if (found != aspects_.end()) aspects_.erase(found);
+  if (found == aspects_.end()) return;
+  aspects_.erase(found);
+  EventsChanged();
 }
 
 void TEventedObject::SetEventsDisabled(std::string_view eventNames, bool disabled) {
@@ -207,6 +224,7 @@ void TEventedObject::SetEventsDisabled(std::string_view eventNames, bool disable
     EventPoint& point = PointFor(name);
     point.disabled = disabled;
     if (point.delegate) point.delegate->Set_Disabled(disabled);
+    EventsChanged();
   }
 }
 
@@ -217,6 +235,7 @@ void TEventedObject::Finalize() {
   otherSpellings_.clear();
   recentNames_.reset();
   aspects_.clear();
+  EventsChanged();
   // An aspect is attached to this one object; it goes with it, letting go of its own connections.
   for (const auto& aspect : aspects) aspect->Finalize();
   TBaseObject::Finalize();
@@ -257,6 +276,7 @@ void TEventedObject::CopyConnectionsFrom(IConnectionPoints* source) {
       points_.push_back(EventPoint{eventName, std::move(created), false});
       otherSpellings_.clear();
       recentNames_.reset();
+      EventsChanged();
     } else {
       target = &DelegateFor(eventName);
     }

@@ -12,6 +12,7 @@
 // the event's answer.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -37,6 +38,15 @@ class TEventedObject : public ComImplements<TBaseObject, IEventedObject, IConnec
   // Whether firing the event would reach anything (an enabled delegate or an aspect), so that a
   // firer can skip building the parameters of an event nobody listens to.
   bool HasHandlers(std::string_view eventName);
+  // What a firer keeps of HasHandlers for one event name it asks about at every record or field
+  // change. Asked with its memo, the answer comes from the memo while nothing has changed since it
+  // was written: no event connected, installed, enabled or disabled, no aspect added or removed.
+  // A memo stands for one event name; one asked of another object is simply written again.
+  struct THandlersMemo {
+    uint64_t state = 0;  // the object's events state the answer was read in; 0 before any
+    bool handled = false;
+  };
+  bool HasHandlers(std::string_view eventName, THandlersMemo& memo);
   std::vector<ComPtr<IControllerDelegate>> Delegates() override;
   // Creates `delegateName` through the object factory as an IControllerDelegate, handing it the
   // parameter "ИмяСобытия" = the event name (EClassNotSupported when nothing answers), and makes
@@ -80,6 +90,10 @@ class TEventedObject : public ComImplements<TBaseObject, IEventedObject, IConnec
   IControllerDelegate& DelegateFor(std::string_view eventName);
   void SetEventsDisabled(std::string_view eventNames, bool disabled);
   bool ReachesThroughAspects(IEventedObject* target);
+  // Called on every change that may change what HasHandlers answers: the memos read before it
+  // no longer answer.
+  void EventsChanged() { eventsState_ = NextEventsState(); }
+  static uint64_t NextEventsState();
 
   struct SpellingHash {
     using is_transparent = void;
@@ -105,6 +119,8 @@ class TEventedObject : public ComImplements<TBaseObject, IEventedObject, IConnec
   // forgotten whenever a point is added.
   std::unique_ptr<RecentNames> recentNames_;
   std::vector<ComPtr<IEventedObject>> aspects_;
+  // Taken from one counter for all objects, so that no two states of any objects are the same.
+  uint64_t eventsState_ = NextEventsState();
 };
 
 }  // namespace mv

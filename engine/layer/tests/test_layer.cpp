@@ -359,6 +359,30 @@ TEST_F(LayerTest, FieldChecksAndChangesReachTheirEvents) {
   EXPECT_THAT(seen, ElementsAre("проверка Наименование", "изменение Наименование"));
 }
 
+TEST_F(LayerTest, HandlersConnectedOrDisabledBetweenWritesAreHeardAtTheNextWrite) {
+  auto layer = MakeLayer();
+  TStaticSet& data = *layer->GetData();
+  std::vector<std::string> seen;
+  data.Open();
+  data.Append();
+  data.FieldByName("Наименование").SetAsString("x");
+  data.Post();
+  layer->ConnectController("ИзменениеЗначенияВПоле",
+                           MakeController([&](IParamValues* p) { seen.push_back("изменение " + p->Get_AsString("ИмяПоля")); }));
+  layer->ConnectController("ДоПринятияИзменений", MakeController([&](IParamValues*) { seen.push_back("до принятия"); }));
+  data.Edit();
+  data.FieldByName("Наименование").SetAsString("y");
+  data.Post();
+  EXPECT_THAT(seen, ElementsAre("изменение Наименование", "до принятия")) << "connected after the first write";
+
+  seen.clear();
+  layer->DisableEvents("ИзменениеЗначенияВПоле");
+  data.Edit();
+  data.FieldByName("Наименование").SetAsString("z");
+  data.Post();
+  EXPECT_THAT(seen, ElementsAre("до принятия")) << "disabled after it was heard";
+}
+
 TEST_F(LayerTest, CustomizingAnnouncesItselfWithTheOptions) {
   auto layer = MakeLayer();
   std::vector<std::string> seen;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -128,6 +129,47 @@ TEST_F(EventedObjectTest, AnObjectTellsWhetherAnEventWouldReachAnything) {
   auto bare = MakeCom<TEventedObject>();
   bare->AddAspect(MakeCom<TEventedObject>());
   EXPECT_TRUE(bare->HasHandlers("Открытие")) << "an aspect may listen to any event";
+}
+
+// A memo answers until anything that changes the answer happens; then it is read again.
+TEST_F(EventedObjectTest, AMemoOfHandlersIsReadAgainAfterEveryChangeOfTheEvents) {
+  struct Change {
+    const char* what;
+    std::function<void(TEventedObject&)> make;
+    bool handledAfter;
+  };
+  const auto aspect = MakeCom<TEventedObject>();
+  const std::vector<Change> changes = {
+      {"connected", [&](TEventedObject& o) { o.ConnectController("Запись", Logging("x")); }, true},
+      {"disabled", [](TEventedObject& o) { o.DisableEvents("Запись"); }, false},
+      {"enabled", [](TEventedObject& o) { o.EnableEvents("Запись"); }, true},
+      {"another delegate installed", [](TEventedObject& o) { o.AddDelegate("Запись", "Тест.Делегат"); }, true},
+      {"an aspect added", [&](TEventedObject& o) { o.AddAspect(aspect); }, true},
+      {"another event disabled", [](TEventedObject& o) { o.DisableEvents("Другое"); }, true},
+      {"finalized", [](TEventedObject& o) { o.Finalize(); }, false},
+      {"an aspect added again", [&](TEventedObject& o) { o.AddAspect(aspect); }, true},
+      {"the aspect removed", [&](TEventedObject& o) { o.RemoveAspect(aspect.Get()); }, false},
+      {"connections copied", [&](TEventedObject& o) {
+         auto source = MakeCom<TEventedObject>();
+         source->ConnectController("Запись", Logging("copied"));
+         o.CopyConnectionsFrom(source.Get());
+       }, true},
+  };
+  ObjectFactory()->Registrator()->RegisterClass("Тест.Делегат", [](IParamValues* p) -> ComPtr<IUnknown> {
+    return MakeCom<TControllerDelegate>(p->Get_AsString("ИмяСобытия"), 1);
+  });
+  auto object = MakeCom<TEventedObject>();
+  TEventedObject::THandlersMemo memo;
+  EXPECT_FALSE(object->HasHandlers("Запись", memo));
+  for (const auto& change : changes) {
+    change.make(*object);
+    EXPECT_EQ(object->HasHandlers("Запись", memo), change.handledAfter) << change.what;
+    EXPECT_EQ(object->HasHandlers("Запись", memo), object->HasHandlers("Запись")) << change.what;
+  }
+
+  // A memo written for one object is not taken as another's answer.
+  auto other = MakeCom<TEventedObject>();
+  EXPECT_FALSE(other->HasHandlers("Запись", memo));
 }
 
 TEST_F(EventedObjectTest, NamesAreFoundByTheirLettersWhateverTextTheyComeFrom) {
