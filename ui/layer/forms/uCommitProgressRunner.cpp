@@ -58,7 +58,6 @@ class TSaveEventGuard : public QObject {
   TSaveEventGuard() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (!window->isVisible()) continue;
-      frozen_.emplace_back(window);
       auto* picture = new QLabel(window);
       picture->setPixmap(window->grab());
       picture->setGeometry(window->rect());
@@ -95,16 +94,17 @@ class TSaveEventGuard : public QObject {
   }
 
  private:
+  // A window is frozen when it holds a picture.
   bool IsFrozen(const QWidget* window) const {
-    return std::any_of(frozen_.begin(), frozen_.end(),
-                       [window](const QPointer<QWidget>& frozen) { return frozen.data() == window; });
+    return std::any_of(pictures_.begin(), pictures_.end(), [window](const QPointer<QLabel>& picture) {
+      return picture && picture->parentWidget() == window;
+    });
   }
   bool IsPicture(const QWidget* widget) const {
     return std::any_of(pictures_.begin(), pictures_.end(),
                        [widget](const QPointer<QLabel>& picture) { return picture.data() == widget; });
   }
 
-  std::vector<QPointer<QWidget>> frozen_;
   std::vector<QPointer<QLabel>> pictures_;
 };
 

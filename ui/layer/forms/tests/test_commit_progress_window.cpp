@@ -14,9 +14,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <memory>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
