@@ -131,8 +131,9 @@ class TRequestRecordWriter {
   void InsertChangeRow(int32_t status, RecBuf keyRecord);
   void UpdateChangeRow(int32_t status);
   bool RecordDiffersFromOld();
-  void WriteFieldChangeRows(TStaticSet& rows, bool insertion);
-  void WriteDeletedFieldRows(TStaticSet& rows);
+  void WriteFieldChangeRows(ILayer& fieldRows, bool insertion);
+  void WriteDeletedFieldRows(ILayer& fieldRows);
+  void PositionFieldRow(ILayer& fieldRows, const std::string& name);
   void EnsureHeaderChangeRows();
   // A handbook without context fields has no header context: null, as its change rows keep it.
   Variant ContextOf(RecBuf record) {
@@ -206,7 +207,7 @@ void TRequestRecordWriter::Unchanged() {
 void TRequestRecordWriter::WriteFieldRowsAndStatus(bool insertion) {
   ComPtr<ILayer> detail = changeLayer_.GetDetail(kFieldChangesDetail, false, false);
   TStaticSet& rows = *detail->GetData();
-  WriteFieldChangeRows(rows, insertion);
+  WriteFieldChangeRows(*detail, insertion);
   TShownKindsGuard shown(rows, UpdateKinds::Modified | UpdateKinds::Inserted | UpdateKinds::Unmodified);
   if (rows.RecordCount() == 0 && FieldInteger(changes_, kChangedDetailCount) == 0) {
     changes_.Delete();
@@ -239,7 +240,7 @@ void TRequestRecordWriter::Delete() {
   } else {
     UpdateChangeRow(kDeleted);
     ComPtr<ILayer> detail = changeLayer_.GetDetail(kFieldChangesDetail, false, false);
-    WriteDeletedFieldRows(*detail->GetData());
+    WriteDeletedFieldRows(*detail);
     SetRecordStatus(kDeleted);
   }
   EnsureHeaderChangeRows();
@@ -300,17 +301,22 @@ bool TRequestRecordWriter::RecordDiffersFromOld() {
   return false;
 }
 
-// Puts the field rows of the current change on the row of `name`, or appends one.
-void PositionFieldRow(TStaticSet& rows, const std::string& name) {
+// Puts the field rows of the current change on the row of `name`, or appends one; a new row takes
+// its ID from what the save reserved for the change layer while any is left, since each change
+// row's field rows are a layer of their own and would draw theirs one database call at a time.
+void TRequestRecordWriter::PositionFieldRow(ILayer& fieldRows, const std::string& name) {
+  TStaticSet& rows = *fieldRows.GetData();
   if (rows.Locate(kFieldName, Variant(name))) {
     rows.Edit();
-  } else {
-    rows.Append();
-    rows.FieldByName(kFieldName).SetAsString(name);
+    return;
   }
+  changeLayer_.GetCustomizer()->LendReservedRecordIDs(*fieldRows.GetCustomizer(), 1);
+  rows.Append();
+  rows.FieldByName(kFieldName).SetAsString(name);
 }
 
-void TRequestRecordWriter::WriteFieldChangeRows(TStaticSet& rows, bool insertion) {
+void TRequestRecordWriter::WriteFieldChangeRows(ILayer& fieldRows, bool insertion) {
+  TStaticSet& rows = *fieldRows.GetData();
   if (rows.IndexFieldNames() != kFieldName) rows.SetIndexFieldNames(kFieldName);
   for (int32_t i = 0; i < fields_.Count(); ++i) {
     const std::string name = fields_.Key(i);
@@ -321,7 +327,7 @@ void TRequestRecordWriter::WriteFieldChangeRows(TStaticSet& rows, bool insertion
     const bool oldNull = old_ == kNoBuffer || param->IsNull(old_);
     const std::string oldText = oldNull ? std::string() : param->AsString(old_);
     if (!insertion && newText == oldText) continue;
-    PositionFieldRow(rows, name);
+    PositionFieldRow(fieldRows, name);
     TField& status = rows.FieldByName(kStatusID);
     if (insertion) status.SetAsInteger(kInserted);
     else if (status.Value().AsInt64Or(0) != kInserted) status.SetAsInteger(kModified);
@@ -339,13 +345,14 @@ void TRequestRecordWriter::WriteFieldChangeRows(TStaticSet& rows, bool insertion
   }
 }
 
-void TRequestRecordWriter::WriteDeletedFieldRows(TStaticSet& rows) {
+void TRequestRecordWriter::WriteDeletedFieldRows(ILayer& fieldRows) {
+  TStaticSet& rows = *fieldRows.GetData();
   if (rows.IndexFieldNames() != kFieldName) rows.SetIndexFieldNames(kFieldName);
   for (int32_t i = 0; i < fields_.Count(); ++i) {
     const std::string name = fields_.Key(i);
     ComPtr<IQueryParam> param = Param(i);
     if (Skipped(name) || !param || param->IsNull(old_)) continue;
-    PositionFieldRow(rows, name);
+    PositionFieldRow(fieldRows, name);
     rows.FieldByName(kStatusID).SetAsInteger(kDeleted);
     rows.FieldByName(kValue).SetValue(Variant::Null());
     rows.FieldByName(kOldValue).SetAsString(param->AsString(old_));
@@ -418,7 +425,9 @@ class TReserveChangeRowIDs : public ComImplements<TBaseObject, IController> {
     ComPtr<ILayer> level = params ? params->Get_Value("Слой").AsInterface<ILayer>() : nullptr;
     ComPtr<ILayer> changes = level ? ChangeLayerOf(*level) : nullptr;
     if (!changes || !level->GetData()->Active()) return;
-    ids_->reservation.emplace(*changes, static_cast<int>(level->GetData()->ChangeLog().size()));
+    // A change row and a field row for each record saved, as an edit of one field makes; the
+    // field rows take theirs from the change layer (see PositionFieldRow), the rest draw their own.
+    ids_->reservation.emplace(*changes, static_cast<int>(2 * level->GetData()->ChangeLog().size()));
   }
 
  private:

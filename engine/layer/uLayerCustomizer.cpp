@@ -708,16 +708,42 @@ void TLayerCustomizer::SetNewRecordID(TStaticSet* dataset) {
 
 void TLayerCustomizer::ReserveRecordIDs(int count) {
   reservedIDs_ = {};
-  const auto* id = Described("ID");
-  if (count < 2 || !id || id->role != FieldRole::System || DrawsBySequence()) return;
+  if (count < 2 || !TakesReservedIDs()) return;
   const int32_t drawn = std::min(count, kMaxGeneratorValues);
   const int64_t last = GetGenValue(std::string(kSharedGenerator), drawn);
   reservedIDs_ = {last - drawn + 1, last};
 }
 
-bool TLayerCustomizer::DrawsBySequence() {
+int32_t TLayerCustomizer::LendReservedRecordIDs(ILayerCustomizer& borrower, int32_t count) {
+  // Only this class reserves IDs, so a borrower of another class has nowhere to keep them.
+  auto* taker = dynamic_cast<TLayerCustomizer*>(&borrower);
+  const int64_t left = reservedIDs_.last - reservedIDs_.next + 1;
+  if (!taker || taker == this || count < 1 || left < 1) return 0;
+  if (taker->reservedIDs_.next <= taker->reservedIDs_.last || !taker->TakesReservedIDs()) return 0;
+  if (taker->GeneratorSource().Get() != GeneratorSource().Get()) return 0;
+  const int64_t lent = std::min<int64_t>(count, left);
+  taker->reservedIDs_ = {reservedIDs_.next, reservedIDs_.next + lent - 1};
+  reservedIDs_.next += lent;
+  return static_cast<int32_t>(lent);
+}
+
+bool TLayerCustomizer::TakesReservedIDs() {
+  const auto* id = Described("ID");
+  return id && id->role == FieldRole::System && !DrawsBySequence();
+}
+
+ComPtr<IUnknown> TLayerCustomizer::GeneratorSource() {
+  if (DrawsFromLayerDatabase()) return ComPtr<IUnknown>(GetLayerQueryManager());
+  return GetProjectObject();
+}
+
+bool TLayerCustomizer::DrawsFromLayerDatabase() {
   auto description = GetLayerDescription();
-  if (!IsRemoteWorkplaceHost() && (!description || description->GetDatabaseName().empty())) return false;
+  return IsRemoteWorkplaceHost() || (description && !description->GetDatabaseName().empty());
+}
+
+bool TLayerCustomizer::DrawsBySequence() {
+  if (!DrawsFromLayerDatabase()) return false;
   auto queryManager = GetLayerQueryManager();
   auto manager = QueryAs<ILayersManager>(manager_.Get());
   return queryManager && manager && manager->GetDBType(queryManager.Get()) == 1;
@@ -744,9 +770,7 @@ int64_t TLayerCustomizer::GenValueFromDatabase(const std::string& generator, int
 int64_t TLayerCustomizer::GetGenValue(const std::string& generator, int32_t count) {
   try {
     CheckGeneratorName(generator);
-    auto description = GetLayerDescription();
-    if (IsRemoteWorkplaceHost() || (description && !description->GetDatabaseName().empty()))
-      return GenValueFromDatabase(generator, count);
+    if (DrawsFromLayerDatabase()) return GenValueFromDatabase(generator, count);
     auto project = GetProjectObject();
     if (IsRemoteWorkplaceServer()) {
       auto server = QueryAs<IGenIDObject>(project.Get());

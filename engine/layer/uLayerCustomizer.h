@@ -84,6 +84,7 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   void CreateCalcFields() override;
   int64_t GetGenValue(const std::string& generator, int32_t count) override;
   void ReserveRecordIDs(int count) override;
+  int32_t LendReservedRecordIDs(ILayerCustomizer& borrower, int32_t count) override;
   void CustomizeData(TStaticSet* dataset, uint8_t options) override;
   void CustomizeData(TStaticSet* dataset) override { CustomizeData(dataset, 0); }
   void CustomizeGrid(IUnknown* grid) override;
@@ -159,6 +160,13 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // Whether the generator's values come one per draw, through its sequence (a database that
   // stores the empty text as NULL), whatever count is asked.
   bool DrawsBySequence();
+  // Whether new records may take reserved IDs: the layer fills "ID" itself, in steps of any size.
+  bool TakesReservedIDs();
+  // Whether generators are read through the layer's query manager (a layer of another database,
+  // or any layer on a remote workplace's host) rather than through the host project.
+  bool DrawsFromLayerDatabase();
+  // What GetGenValue draws from: the layer's query manager or the host project.
+  ComPtr<IUnknown> GeneratorSource();
   // The batch's end: its posts are told once, for the record the cursor is on then
   // ("ПослеПринятияИзменений" fires once), so what the handlers sum over all records runs once.
   void EndBatch(TStaticSet& dataset);

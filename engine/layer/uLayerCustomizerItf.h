@@ -57,6 +57,12 @@ struct ILayerCustomizer : virtual IObject {
   // rollback). Does nothing for fewer than two records, for a layer whose IDs are not system
   // values, or where IDs come from a sequence one at a time. Raises what GetGenValue raises.
   virtual void ReserveRecordIDs(int count) = 0;
+  // Moves up to `count` of the IDs this layer reserved and has not taken yet to `borrower`, whose
+  // new records take them before drawing their own (a save that writes one row into each of many
+  // detail layers gives them IDs of its own reservation). Moves nothing to a borrower that still
+  // holds reserved IDs, whose IDs are not system values, or that draws from another generator
+  // source (another database, a sequence). Answers how many moved; raises nothing.
+  virtual int32_t LendReservedRecordIDs(ILayerCustomizer& borrower, int32_t count) = 0;
   // A linked-field handler for the field; empty when none is made.
   virtual ComPtr<IUnknown> CreateLinkedField(const std::string& fieldName) = 0;
   // The handbook data of the field's handler; empty when it has none.

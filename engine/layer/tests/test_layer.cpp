@@ -647,6 +647,47 @@ TEST_F(LayerTest, ABatchOfNewRecordsDrawsItsIDsAtOnceAndTellsItsPostsOnce) {
   EXPECT_THAT(project->asked, ElementsAre("G_Shared:2", "G_Shared:1", "G_Shared:1", "G_Shared:1"));
 }
 
+// A save writing one row into each of many layers lends them IDs of its own reservation: they
+// are taken before any is drawn, never twice, and only by a layer that fills its IDs itself.
+TEST_F(LayerTest, ReservedIDsLentToAnotherLayerAreTakenBeforeItDraws) {
+  auto project = MakeCom<TGeneratorProject>();
+  ObjectFactory()->RegisterObject("TLayersManager", MakeCom<TManagerStub>(project));
+  auto lender = MakeLayer();
+  auto borrower = MakeLayer();
+  const auto newIDs = [](TLayer& layer, int count) {
+    std::vector<int64_t> ids;
+    TStaticSet& data = *layer.GetData();
+    if (!data.Active()) data.Open();
+    for (int i = 0; i < count; ++i) {
+      data.Append();
+      ids.push_back(data.FieldByName("ID").AsInteger());
+      data.Cancel();
+    }
+    return ids;
+  };
+  ILayerCustomizer& lending = *lender->GetCustomizer();
+  lending.ReserveRecordIDs(4);  // 1001 to 1004
+  EXPECT_EQ(lending.LendReservedRecordIDs(*borrower->GetCustomizer(), 1), 1);
+  EXPECT_EQ(lending.LendReservedRecordIDs(*borrower->GetCustomizer(), 1), 0) << "the borrower still holds one";
+  EXPECT_THAT(newIDs(*borrower, 1), ElementsAre(1001));
+  EXPECT_THAT(newIDs(*lender, 1), ElementsAre(1002)) << "the lent ID is gone from the lender";
+  EXPECT_EQ(lending.LendReservedRecordIDs(*borrower->GetCustomizer(), 5), 2) << "no more than is left";
+  EXPECT_THAT(newIDs(*borrower, 2), ElementsAre(1003, 1004));
+  EXPECT_EQ(lending.LendReservedRecordIDs(*borrower->GetCustomizer(), 1), 0) << "nothing left to lend";
+  EXPECT_THAT(project->asked, ElementsAre("G_Shared:4")) << "every ID so far came from the one reservation";
+  project->asked.clear();
+  newIDs(*borrower, 1);
+  EXPECT_THAT(project->asked, ElementsAre("G_Shared:1")) << "past the loan the borrower draws its own";
+
+  auto keyed = MakeLayer();
+  keyed->GetDescription()->Fields()->FindByName("ID")->Edit();
+  keyed->GetDescription()->Fields()->Set_FieldRole(FieldRole::Key);
+  keyed->GetDescription()->Fields()->Post();
+  lending.ReserveRecordIDs(3);
+  EXPECT_EQ(lending.LendReservedRecordIDs(*keyed->GetCustomizer(), 1), 0) << "a layer whose IDs users give takes none";
+  EXPECT_EQ(lending.LendReservedRecordIDs(lending, 1), 0);
+}
+
 TEST_F(LayerTest, AProjectWithoutGeneratorsIsAnError) {
   ObjectFactory()->RegisterObject("TLayersManager", MakeCom<TManagerStub>(MakeCom<TBaseObject>()));
   auto layer = MakeLayer();
