@@ -127,8 +127,10 @@ TEST_F(RequestEditor, SavingWritesChangeRowsAndNoStatementOnTheHandbookTable) {
   EXPECT_EQ(Count("select count(*) from LayerData where LayerRef = 2992"), 2);
 }
 
-// The change rows of one save draw their IDs from the generator in one step; what the save left
-// untaken is given up, so a change row appended later draws an ID of its own.
+// The change rows of one save and their field rows take IDs the save drew from the generator in
+// one step (a change row and a field row per record; a record with more field rows draws the rest
+// one by one); what the save left untaken is given up, so a change row appended later draws an
+// ID of its own.
 TEST_F(RequestEditor, TheChangeRowsOfASaveTakeIDsDrawnInOneStep) {
   OpenEditor();
   Rename("A", "Альфа-2");
@@ -141,11 +143,15 @@ TEST_F(RequestEditor, TheChangeRowsOfASaveTakeIDsDrawnInOneStep) {
   for (const char* key : {"A", "B", "C"}) {
     ASSERT_TRUE(FindChange(key));
     ids.push_back(Changes()->GetData()->FieldByName(kID).AsInteger());
+    TStaticSet& fieldRows = *Changes()->GetDetail(kFieldChangesDetail, false, false)->GetData();
+    for (fieldRows.First(); !fieldRows.Eof(); fieldRows.Next()) ids.push_back(fieldRows.FieldByName(kID).AsInteger());
   }
+  ASSERT_EQ(ids.size(), 7u) << "three change rows, one field row for each rename and two for the new code";
   std::sort(ids.begin(), ids.end());
-  EXPECT_GT(ids.front(), before);
-  EXPECT_EQ(ids.back() - ids.front(), 2) << "one step of the generator";
   const int64_t drawn = Count("select gen_id(G_Shared, 0) from rdb$database");
+  EXPECT_EQ(ids.front(), before + 1);
+  EXPECT_EQ(ids.back(), drawn) << "every ID drawn was taken, none twice";
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
   TStaticSet& changes = *Changes()->GetData();
   changes.Append();
   EXPECT_GT(changes.FieldByName(kID).AsInteger(), drawn) << "an ID left over from the save's step";
