@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/components/uConditionDelegate.h"
@@ -74,6 +75,30 @@ constexpr std::pair<std::string_view, std::string_view> kPropertyNames[] = {
     {"Поле", "Field"},               {"Заголовок", "Caption"},       {"ЕстьИзменения", "UpdatesPendingAll"},
     {"Справочник", "Handbook"},      {"ВыводТаблицы", "Painter"},
 };
+
+template <class Value>
+using NoCaseIndex = std::unordered_map<std::string_view, Value, TextHashNoCase, TextEqualNoCase>;
+
+// Properties are asked for by name on every use (a layer's context is read several times a posted
+// row by some handlers), so a name is found by one hashed lookup, not compared with each name.
+const NoCaseIndex<std::string_view>& EnglishPropertyNames() {
+  static const NoCaseIndex<std::string_view> index(std::begin(kPropertyNames), std::end(kPropertyNames));
+  return index;
+}
+
+// The properties the layer answers itself rather than through its property table.
+enum class OwnProperty { ContextParams, Field, Detail, Handbook, DetailsCount, Caption, Alias, UpdatesPendingAll, Painter };
+
+const OwnProperty* FindOwnProperty(std::string_view englishName) {
+  static const NoCaseIndex<OwnProperty> index{
+      {"ContextParams", OwnProperty::ContextParams}, {"Field", OwnProperty::Field},
+      {"Detail", OwnProperty::Detail},               {"Handbook", OwnProperty::Handbook},
+      {"DetailsCount", OwnProperty::DetailsCount},   {"Caption", OwnProperty::Caption},
+      {"Alias", OwnProperty::Alias},                 {"UpdatesPendingAll", OwnProperty::UpdatesPendingAll},
+      {"Painter", OwnProperty::Painter}};
+  auto it = index.find(englishName);
+  return it == index.end() ? nullptr : &it->second;
+}
 
 ComPtr<IParamValues> OptionParams(uint8_t options) {
   auto params = MakeCom<TParamValues>();
@@ -226,30 +251,39 @@ std::string TLayer::Alias() { return description_ ? description_->Get_Alias() : 
 // --- named properties ---
 
 std::string TLayer::MapPropName(const std::string& name) {
-  for (const auto& [russian, english] : kPropertyNames)
-    if (SameText(name, russian)) return std::string(english);
+  const auto& english = EnglishPropertyNames();
+  if (auto it = english.find(name); it != english.end()) return std::string(it->second);
   return TEventedObject::MapPropName(name);
 }
 
 Variant TLayer::Get_PropValue(const std::string& name) {
   const std::string mapped = MapPropName(name);
-  if (SameText(mapped, "ContextParams")) return Variant(contextParams_);
-  if (SameText(mapped, "Field")) return Variant(ComPtr<ILayer>(Self()));
-  if (ComPtr<IObjectPropsAccessor> accessor = NamedAccessor(mapped)) return Variant(accessor);
-  if (SameText(mapped, "DetailsCount")) return GetDetailsCount();
-  if (SameText(mapped, "Caption")) return Optional(GetCaption());
-  if (SameText(mapped, "Alias")) return Alias();
-  if (SameText(mapped, "UpdatesPendingAll")) return GetUpdatesPending();
-  if (SameText(mapped, "Painter")) return Variant(PainterOf(GetPainter())->GetObject());
+  const OwnProperty* own = FindOwnProperty(mapped);
+  if (!own) return TEventedObject::Get_PropValue(mapped);
+  switch (*own) {
+    case OwnProperty::ContextParams: return Variant(contextParams_);
+    case OwnProperty::Field: return Variant(ComPtr<ILayer>(Self()));
+    case OwnProperty::Detail:
+    case OwnProperty::Handbook: return Variant(NamedAccessor(mapped));
+    case OwnProperty::DetailsCount: return GetDetailsCount();
+    case OwnProperty::Caption: return Optional(GetCaption());
+    case OwnProperty::Alias: return Alias();
+    case OwnProperty::UpdatesPendingAll: return GetUpdatesPending();
+    case OwnProperty::Painter: return Variant(PainterOf(GetPainter())->GetObject());
+  }
   return TEventedObject::Get_PropValue(mapped);
 }
 
 // The accessor behind "Поле", "Детализация" or "Справочник"; empty for any other property.
 ComPtr<IObjectPropsAccessor> TLayer::NamedAccessor(const std::string& mappedName) {
-  if (SameText(mappedName, "Field")) return MakeCom<TDatasetFieldsAccessor>(ComPtr<ILayer>(Self()));
-  if (SameText(mappedName, "Detail")) return MakeCom<TLayerDetailsAccessor>(ComPtr<ILayer>(Self()));
-  if (SameText(mappedName, "Handbook")) return MakeCom<TLayerHandbookAccessor>(ComPtr<ILayer>(Self()));
-  return {};
+  const OwnProperty* own = FindOwnProperty(mappedName);
+  if (!own) return {};
+  switch (*own) {
+    case OwnProperty::Field: return MakeCom<TDatasetFieldsAccessor>(ComPtr<ILayer>(Self()));
+    case OwnProperty::Detail: return MakeCom<TLayerDetailsAccessor>(ComPtr<ILayer>(Self()));
+    case OwnProperty::Handbook: return MakeCom<TLayerHandbookAccessor>(ComPtr<ILayer>(Self()));
+    default: return {};
+  }
 }
 
 bool TLayer::CheckOverridingAccessor(const std::string& name, ComPtr<IObjectPropsAccessor>& accessor) {

@@ -15,18 +15,16 @@
 namespace mv {
 
 const PropertyDef* PropertyTable::Find(std::string_view name) const {
-  for (const auto& def : defs_)
-    if (SameText(def.name, name)) return &def;
-  return nullptr;
+  auto it = positions_.find(name);
+  return it == positions_.end() ? nullptr : &defs_[it->second];
 }
 
 PropertyTable& PropertyTable::AddDef(PropertyDef def) {
-  for (auto& existing : defs_) {
-    if (SameText(existing.name, def.name)) {  // a subclass redefines an inherited property
-      existing = std::move(def);
-      return *this;
-    }
+  if (auto it = positions_.find(def.name); it != positions_.end()) {
+    defs_[it->second] = std::move(def);  // a subclass redefines an inherited property in its place
+    return *this;
   }
+  positions_.emplace(def.name, defs_.size());
   defs_.push_back(std::move(def));
   return *this;
 }

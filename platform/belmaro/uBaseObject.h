@@ -13,9 +13,11 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/belmaro/uBelmaroItf.h"
+#include "platform/belmaro/uText.h"
 #include "platform/com/uComObject.h"
 
 namespace mv {
@@ -49,6 +51,8 @@ class PropertyTable {
  private:
   PropertyTable& AddDef(PropertyDef def);
   std::vector<PropertyDef> defs_;
+  // Name (any case) -> position in defs_: properties are asked for by name on every use.
+  std::unordered_map<std::string, size_t, TextHashNoCase, TextEqualNoCase> positions_;
 };
 
 class TBaseObject : public ComImplements<ComObjectRoot, IObject, IObjectPropsAccessor> {
