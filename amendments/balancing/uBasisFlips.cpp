@@ -81,8 +81,10 @@ std::vector<std::string> KeyNames(const std::string& keysMapping) {
   return names;
 }
 
+// A basis holds one row per key, and flips come for lower rows posted in about the order of the
+// upper rows (an operation posts every row in turn): the search starts where the last one ended.
 bool LocateUpperRow(TStaticSet& lower, TStaticSet& upper, const std::vector<std::string>& keys) {
-  return !keys.empty() && upper.Locate(JoinNames(keys, ";"), KeyValues(lower, keys));
+  return !keys.empty() && upper.Locate(JoinNames(keys, ";"), KeyValues(lower, keys), LocateOptions{.fromCursor = true});
 }
 
 void AddCounters(TStaticSet& upper, int delta) {

@@ -1513,28 +1513,29 @@ bool TStaticSet::Locate(std::string_view fieldNames, const Variant& values, Loca
 
   CheckBrowseMode();
   EnsureView();
-  size_t found = view_.size();
+  const size_t count = view_.size();
+  const size_t start = options.fromCursor && cursor_ < count ? cursor_ : 0;
+  // The position of the first row from `start` on (wrapping around) that `hit` accepts; count
+  // when none does.
+  const auto scan = [&](const auto& hit) {
+    for (size_t step = 0; step < count; ++step) {
+      const size_t i = step < count - start ? start + step : step - (count - start);
+      if (hit(view_[i])) return i;
+    }
+    return count;
+  };
+  size_t found;
   const Matcher& m0 = matchers[0];
   if (matchers.size() == 1 && m0.numeric && !m0.never && !m0.isNull && m0.col->Kind() == StorageKind::Int32) {
     // One integer column: a tight loop.
     const int32_t* data = m0.col->Int32Data();
     const uint64_t* nulls = m0.col->NullWords();
     const double target = m0.number;
-    for (size_t i = 0; i < view_.size(); ++i) {
-      const RecBuf r = view_[i];
-      if (data[r] == target && !NullFlags::IsNull(nulls, r)) {
-        found = i;
-        break;
-      }
-    }
+    found = scan([&](RecBuf r) { return data[r] == target && !NullFlags::IsNull(nulls, r); });
   } else {
-    for (size_t i = 0; i < view_.size(); ++i)
-      if (matches(view_[i])) {
-        found = i;
-        break;
-      }
+    found = scan(matches);
   }
-  if (found == view_.size()) return false;
+  if (found == count) return false;
   MoveCursor(found, false, false);
   return true;
 }

@@ -129,6 +129,10 @@ struct TBookmark {
 struct LocateOptions {
   bool caseInsensitive = false;
   bool partialKey = false;  // texts match by prefix
+  // The search starts at the current row and wraps around past the last. The row found is the
+  // first match from there, the same row as without the option for values no two rows share; a
+  // caller that visits such rows in about the order they are kept finds each in a few steps.
+  bool fromCursor = false;
 };
 
 // Fields and sets travel as integer handles in event parameters ("Поле", "НаборДанных").

@@ -552,6 +552,35 @@ TEST(StaticSet, LocateOnOneOrSeveralFields) {
   EXPECT_THROW(set.Locate("Pos;Name", Variant(int32_t{1})), EIllegalArgumentException);
 }
 
+// A search from the cursor finds the first match at or after the current row, wrapping around
+// past the last; both the one-integer loop and the general one.
+TEST(StaticSet, LocateFromTheCursorWrapsAround) {
+  TStaticSet set;
+  Fill(set, kRows);  // Pos by ID: 30, 10, 20, 10, 20
+  struct Case {
+    int from;
+    const char* field;
+    Variant value;
+    int found;  // 0: none
+  };
+  const Case cases[] = {
+      {3, "Pos", Variant(int32_t{10}), 4},   // the match after the cursor, not the first one
+      {4, "Pos", Variant(int32_t{10}), 4},   // the current row itself
+      {5, "Pos", Variant(int32_t{30}), 1},   // wraps past the last row
+      {4, "Name", Variant("two"), 2},        // the general loop wraps too
+      {2, "Name", Variant("two"), 2},
+      {3, "Pos", Variant(int32_t{77}), 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(set.Locate("ID", Variant(int32_t(c.from))));
+    EXPECT_EQ(set.Locate(c.field, c.value, {.fromCursor = true}), c.found != 0) << c.field << " from " << c.from;
+    EXPECT_EQ(set.FieldByName("ID").AsInteger(), c.found != 0 ? c.found : c.from) << c.field << " from " << c.from;
+  }
+  set.Locate("ID", Variant(int32_t{3}));
+  EXPECT_TRUE(set.Locate("Pos", Variant(int32_t{10})));
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 2) << "without the option the search starts at the first row";
+}
+
 TEST(StaticSet, DeleteMovesToTheNextRecord) {
   TStaticSet set;
   Fill(set, kRows);
