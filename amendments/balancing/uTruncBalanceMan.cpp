@@ -114,10 +114,9 @@ std::string SetFieldMapping(ILayer& descriptions, const std::string& alias, cons
 }
 
 std::vector<std::string> GetPlanningYears(ILayer& layer) {
-  std::vector<std::string> years;
-  for (const char* property : {"Планирование.ПлановыйГод", "Планирование.ПлановыйГод1", "Планирование.ПлановыйГод2"})
-    years.push_back(ContextualProperties().Get(property, static_cast<IUnknown*>(&layer), ""));
-  return years;
+  static const std::vector<std::string> kYearProperties = {"Планирование.ПлановыйГод", "Планирование.ПлановыйГод1",
+                                                           "Планирование.ПлановыйГод2"};
+  return ContextualProperties().GetEach(kYearProperties, static_cast<IUnknown*>(&layer), "");
 }
 
 std::array<int64_t, 3> GetPlanningYearNumbers(ILayer& layer, const std::string& caller) {

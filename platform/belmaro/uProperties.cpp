@@ -73,7 +73,20 @@ const std::string* TContextualProperties::FindOwn(const std::string& context, co
 }
 
 std::string TContextualProperties::Get(const std::string& name, IUnknown* contextObject, const std::string& defaultValue) {
+  return GetInContext(name, ContextOf(contextObject), defaultValue);
+}
+
+std::vector<std::string> TContextualProperties::GetEach(const std::vector<std::string>& names, IUnknown* contextObject,
+                                                        const std::string& defaultValue) {
   const std::string context = ContextOf(contextObject);
+  std::vector<std::string> values;
+  values.reserve(names.size());
+  for (const std::string& name : names) values.push_back(GetInContext(name, context, defaultValue));
+  return values;
+}
+
+std::string TContextualProperties::GetInContext(const std::string& name, const std::string& context,
+                                                const std::string& defaultValue) {
   if (const std::string* own = context.empty() ? nullptr : FindOwn(context, name)) return *own;
   if (const std::string* own = FindOwn("", name)) return *own;
   std::string value;

@@ -40,6 +40,9 @@ class TContextualProperties {
   void ClearSources();
   // The value of `name` for the context of `contextObject`, or `defaultValue`.
   std::string Get(const std::string& name, IUnknown* contextObject, const std::string& defaultValue);
+  // As Get for each of `names`, in order; the object's context is asked for once.
+  std::vector<std::string> GetEach(const std::vector<std::string>& names, IUnknown* contextObject,
+                                   const std::string& defaultValue);
   // Drops what was read from the sources; they are read again on next need.
   void Refresh();
   // A common value the process keeps for itself (a list computed once, say); it wins over the
@@ -55,6 +58,7 @@ class TContextualProperties {
   using Values = std::unordered_map<std::string, std::string, TextHashNoCase, TextEqualNoCase>;
   const std::vector<ComPtr<IStringKeyMap>>& Maps();
   const std::string* FindOwn(const std::string& context, const std::string& name) const;
+  std::string GetInContext(const std::string& name, const std::string& context, const std::string& defaultValue);
   std::vector<ComPtr<IContextualPropertiesSource>> sources_;
   std::optional<std::vector<ComPtr<IStringKeyMap>>> maps_;
   std::unordered_map<std::string, Values> ownValues_;  // by context, "" for the common ones

@@ -72,6 +72,9 @@ TEST_F(PropertiesTest, ContextualPropertiesPreferTheObjectsContextAndCacheUntilR
   EXPECT_EQ(ContextualProperties().Get("Год", MakeCom<TContextHolder>("Другой").Get(), "@#$"), "2024");
   EXPECT_EQ(ContextualProperties().Get("Год", nullptr, "@#$"), "2024");
   EXPECT_EQ(ContextualProperties().Get("Нет", nullptr, "@#$"), "@#$");
+  EXPECT_EQ(ContextualProperties().GetEach({"Год", "Валюта", "Нет"}, forecast.Get(), "@#$"),
+            (std::vector<std::string>{"2025", "RUB", "@#$"}))
+      << "several names for one object answer as one by one";
   EXPECT_EQ(source->reads, 1);
   source->rows.push_back({"", "Нет", "есть"});
   EXPECT_EQ(ContextualProperties().Get("Нет", nullptr, "@#$"), "@#$") << "kept until Refresh";
