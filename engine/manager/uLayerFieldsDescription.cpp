@@ -447,7 +447,7 @@ void TLayerFieldsDescription::OnNotify(int kind) {
       if (!inserting) {
         const RecBuf record = Data().CurrentRecord();
         if (record != kNoBuffer && Cols().fieldName)
-          nameIndex_[FoldCase(Cols().fieldName->Sector().AsString(record))] = record;
+          nameIndex_[Cols().fieldName->Sector().AsString(record)] = record;
         ReleaseRow(record);
       }
       break;
@@ -472,7 +472,7 @@ void TLayerFieldsDescription::RefillNameIndex() {
   for (RecBuf record : gone) ReleaseRow(record);
   if (!Data().Active() || !Cols().fieldName) return;
   const TSector name = Cols().fieldName->Sector();
-  for (RecBuf record : Data().RecordBuffers()) nameIndex_.emplace(FoldCase(name.AsString(record)), record);
+  for (RecBuf record : Data().RecordBuffers()) nameIndex_.emplace(name.AsString(record), record);
 }
 
 void TLayerFieldsDescription::ReleaseRow(RecBuf record) {
@@ -509,15 +509,14 @@ ComPtr<ILayerFieldDescription> TLayerFieldsDescription::GetFieldDescription() { 
 
 bool TLayerFieldsDescription::Find(const std::string& name) {
   TStaticSet& data = Data();
-  const std::string key = FoldCase(name);
-  if (auto it = nameIndex_.find(key); it != nameIndex_.end()) {
+  if (auto it = nameIndex_.find(name); it != nameIndex_.end()) {
     if (data.GotoRecord(it->second)) {
       if (SameText(Get_FieldName(), name)) return true;
     }
-    nameIndex_.erase(key);
+    nameIndex_.erase(name);  // moving to the row may have changed the index: `it` is not kept
   }
   if (!data.Locate("FieldName", Variant(name), LocateOptions{.caseInsensitive = true})) return false;
-  if (data.State() == DataSetState::Browse) nameIndex_[key] = data.CurrentRecord();
+  if (data.State() == DataSetState::Browse) nameIndex_[name] = data.CurrentRecord();
   return true;
 }
 
@@ -532,7 +531,7 @@ EBaseException FieldNotFoundError(const std::string& name) {
                         "FindByName");
 }
 
-bool TLayerFieldsDescription::Contains(const std::string& name) { return nameIndex_.contains(FoldCase(name)); }
+bool TLayerFieldsDescription::Contains(const std::string& name) { return nameIndex_.contains(name); }
 
 bool TLayerFieldsDescription::GotoLinkedField() {
   if (!Cols().linkedField || Cols().linkedField->IsNull()) return false;

@@ -15,6 +15,7 @@
 #include "engine/manager/uFieldsDescriptionChangesItf.h"
 #include "engine/manager/uGroupDataSet.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uText.h"
 
 namespace mv {
 
@@ -162,7 +163,7 @@ class TLayerFieldsDescription : public ComImplements<TGroupDataSet, ILayerFields
   void WidenFormula2(int size);
 
   Columns cols_;
-  std::unordered_map<std::string, RecBuf> nameIndex_;  // folded name -> row
+  std::unordered_map<std::string, RecBuf, TextHashNoCase, TextEqualNoCase> nameIndex_;  // name, any case -> row
   std::unordered_map<std::string, ComPtr<IList>> linkedLists_;
   std::unordered_map<RecBuf, TLayerFieldDescription*> rowObjects_;  // not owned
   ComPtr<IQueryManager> blobManager_;

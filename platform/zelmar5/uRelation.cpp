@@ -464,8 +464,8 @@ TRelation::~TRelation() {
 }
 
 void TRelation::RebuildNameIndex() {
-  names_.clear();
-  for (size_t i = 0; i < columns_.size(); ++i) names_.emplace(FoldCase(columns_[i]->Name()), static_cast<int>(i));
+  names_.Clear();
+  for (size_t i = 0; i < columns_.size(); ++i) names_.Add(columns_[i]->Name(), static_cast<int>(i));
 }
 
 int TRelation::AddColumn(std::string name, FieldType type, int size) {
@@ -473,35 +473,24 @@ int TRelation::AddColumn(std::string name, FieldType type, int size) {
   return ColumnCount() - 1;
 }
 
-namespace {
-
-// Columns come and go one at a time while a set is described: the name index follows each step
-// (the later positions shift by one) instead of folding every name again.
-void ShiftPositions(std::unordered_map<std::string, int>& names, int from, int by) {
-  for (auto& [name, index] : names)
-    if (index >= from) index += by;
-}
-
-}  // namespace
-
 void TRelation::InsertColumn(int position, std::string name, FieldType type, int size) {
-  std::string folded = FoldCase(name);
-  if (names_.contains(folded)) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
+  if (names_.Contains(name)) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
   auto column = std::make_unique<Column>(std::move(name), type, size);
   column->Reserve(columnRoom_);
   column->Resize(columnSlots_);
   position = std::clamp(position, 0, ColumnCount());
-  // A set is mostly described by appending: no later position to shift then.
-  if (position < ColumnCount()) ShiftPositions(names_, position, 1);
+  // Columns come and go one at a time while a set is described: the name index follows each
+  // step instead of indexing every name again. Mostly by appending: no later position to shift.
+  if (position < ColumnCount()) names_.Shift(position, 1);
   columns_.insert(columns_.begin() + position, std::move(column));
-  names_.emplace(std::move(folded), position);
+  names_.Add(columns_[static_cast<size_t>(position)]->Name(), position);
   ++version_;
 }
 
 void TRelation::RemoveColumn(int index) {
-  names_.erase(FoldCase(columns_[static_cast<size_t>(index)]->Name()));
+  names_.Remove(columns_[static_cast<size_t>(index)]->Name());
   columns_.erase(columns_.begin() + index);
-  ShiftPositions(names_, index + 1, -1);
+  names_.Shift(index + 1, -1);
   ++version_;
 }
 
@@ -514,29 +503,15 @@ void TRelation::MoveColumn(int from, int to) {
 }
 
 void TRelation::RenameColumn(int index, std::string name) {
-  std::string folded = FoldCase(name);
+  if (const int other = names_.Find(name); other >= 0 && other != index)
+    throw EStaticSetError("Поле " + name + " уже существует", "RenameColumn");
   Column& column = *columns_[static_cast<size_t>(index)];
-  if (auto other = names_.find(folded); other != names_.end()) {
-    if (other->second != index) throw EStaticSetError("Поле " + name + " уже существует", "RenameColumn");
-    column.SetName(std::move(name));  // its own name in another letter case: the index stands
-    return;
-  }
-  // A data access names a set's columns after a result's and back for every read: the index
-  // entry is moved to the new name, not freed and made again.
-  auto entry = names_.extract(FoldCase(column.Name()));
+  names_.Rename(column.Name(), name, index);
   column.SetName(std::move(name));
-  if (entry.empty()) {
-    names_.emplace(std::move(folded), index);
-    return;
-  }
-  entry.key() = std::move(folded);
-  entry.mapped() = index;
-  names_.insert(std::move(entry));
 }
 
 int TRelation::FindColumn(std::string_view name) const {
-  auto it = names_.find(FoldCase(name));
-  return it == names_.end() ? -1 : it->second;
+  return names_.Find(name);
 }
 
 TSector TRelation::SectorByName(std::string_view name) {

@@ -28,6 +28,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/com/uVariant.h"
+#include "platform/zelmar5/uColumnNameIndex.h"
 #include "platform/zelmar5/uNullFlags.h"
 #include "platform/zelmar5/uTextStore.h"
 
@@ -318,7 +319,7 @@ class TRelation {
   void RebuildNameIndex();
 
   std::vector<std::unique_ptr<Column>> columns_;
-  std::unordered_map<std::string, int> names_;  // folded name -> index
+  TColumnNameIndex names_;
   // Per slot, 4 + 1 bytes: generation and status bits. Old-values slots only for changed records.
   std::vector<uint32_t> gens_;
   std::unordered_map<RecBuf, RecBuf> olds_;

@@ -79,6 +79,11 @@ TEST(StaticSet, ColumnNamesFollowInsertsRemovalsAndRenames) {
   EXPECT_THROW(rel.InsertColumn(0, "a", FieldType::Integer, 0), EStaticSetError);
   rel.RenameColumn(3, "c");  // its own name in another case
   EXPECT_EQ(rel.FindColumn("C"), 3);
+  EXPECT_EQ(rel.FindColumn("c"), 3);
+  rel.RemoveColumn(0);  // A b2 c: exact and other spellings alike move up
+  for (const auto& [name, position] : {std::pair{"A", 0}, {"a", 0}, {"b2", 1}, {"B2", 1}, {"c", 2}, {"C", 2}})
+    EXPECT_EQ(rel.FindColumn(name), position) << name;
+  EXPECT_EQ(rel.FindColumn("Первый"), -1);
 }
 
 TEST(StaticSet, SetsAndFieldsTravelAsHandlesThatDieWithThem) {
