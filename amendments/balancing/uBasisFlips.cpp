@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 #include "amendments/balancing/uBalancingRules.h"
 #include "amendments/balancing/uBasisKeysFilter.h"
@@ -81,10 +83,41 @@ std::vector<std::string> KeyNames(const std::string& keysMapping) {
   return names;
 }
 
+// What a flip into the upper basis reads of its two mappings: the key columns, and for each sum
+// the lower row's end column and the upper row's distributed one.
+struct TUpperFlipPlan {
+  struct Sum {
+    std::string end, dist;
+  };
+  std::vector<std::string> keys;
+  std::string keyList;  // the keys as a locate names them
+  std::vector<Sum> sums;
+};
+
+// Flips run for every posted row with the same mappings, so a plan is made once per pair of texts
+// and thread. Shared: the post of an upper row may run the flips of the basis above it, with
+// other mappings, while this one is in use.
+std::shared_ptr<const TUpperFlipPlan> UpperFlipPlan(const std::string& keysMapping, const std::string& sumsMapping) {
+  constexpr size_t kPlansKept = 32;
+  thread_local std::unordered_map<std::string, std::shared_ptr<const TUpperFlipPlan>> plans;
+  std::string key = keysMapping;
+  key += '\0';
+  key += sumsMapping;
+  if (auto known = plans.find(key); known != plans.end()) return known->second;
+  auto plan = std::make_shared<TUpperFlipPlan>();
+  plan->keys = KeyNames(keysMapping);
+  plan->keyList = JoinNames(plan->keys, ";");
+  for (const std::string& sum : MappingNameList(sumsMapping))
+    plan->sums.push_back({SumColumn(sum, BasisColumn::End), SumColumn(sum, BasisColumn::Dist)});
+  if (plans.size() >= kPlansKept) plans.clear();
+  plans.emplace(std::move(key), plan);
+  return plan;
+}
+
 // A basis holds one row per key, and flips come for lower rows posted in about the order of the
 // upper rows (an operation posts every row in turn): the search starts where the last one ended.
-bool LocateUpperRow(TStaticSet& lower, TStaticSet& upper, const std::vector<std::string>& keys) {
-  return !keys.empty() && upper.Locate(JoinNames(keys, ";"), KeyValues(lower, keys), LocateOptions{.fromCursor = true});
+bool LocateUpperRow(TStaticSet& lower, TStaticSet& upper, const TUpperFlipPlan& plan) {
+  return !plan.keys.empty() && upper.Locate(plan.keyList, KeyValues(lower, plan.keys), LocateOptions{.fromCursor = true});
 }
 
 void AddCounters(TStaticSet& upper, int delta) {
@@ -106,6 +139,16 @@ std::string DoubleQuoted(const std::string& text) {
 bool RecordCounts(TStaticSet& basis) {
   const auto& filter = basis.OnFilterRecord();
   return !filter || filter(basis, basis.ActiveBuffer());
+}
+
+// The end column of the `year`th planning year's sum.
+const std::string& YearEndColumn(size_t year) {
+  static const std::vector<std::string> columns = [] {
+    std::vector<std::string> names;
+    for (const char* sum : kYearSumFields) names.push_back(SumColumn(sum, BasisColumn::End));
+    return names;
+  }();
+  return columns.at(year);
 }
 
 // The change a posted basis row brings into one year: SEnd − old SEnd while editing, the whole
@@ -131,7 +174,7 @@ void FlipIntoBalance(const char* caller, IParamValues* params, const char* balan
   const std::vector<std::string> years = GetPlanningYears(*basisLayer);
   TStaticSet& balance = *balanceLayer->GetData();
   for (size_t i = 0; i < years.size(); ++i) {
-    const TField* end = basis.FindField(SumColumn(kYearSumFields[i], BasisColumn::End));
+    const TField* end = basis.FindField(YearEndColumn(i));
     if (!end || !LocateBalanceYear(balance, years[i])) continue;
     const double change = ChangeOf(basis, *end);
     EditAndPost(balance, [&] { balance.Edit(); }, [&] {
@@ -170,16 +213,15 @@ namespace {
 
 void InsertIntoUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string& keysMapping,
                           const std::string& sumsMapping) {
-  const std::vector<std::string> keys = KeyNames(keysMapping);
-  const std::vector<std::string> sums = MappingNameList(sumsMapping);
-  const bool found = LocateUpperRow(lower, upper, keys);
+  const std::shared_ptr<const TUpperFlipPlan> plan = UpperFlipPlan(keysMapping, sumsMapping);
+  const bool found = LocateUpperRow(lower, upper, *plan);
   EditAndPost(upper, [&] { found ? upper.Edit() : upper.Append(); }, [&] {
     if (!found)
-      for (const std::string& key : keys) upper.FieldByName(key).SetValue(lower.FieldByName(key).Value());
-    for (const std::string& sum : sums) {
-      const TField* end = lower.FindField(SumColumn(sum, BasisColumn::End));
+      for (const std::string& key : plan->keys) upper.FieldByName(key).SetValue(lower.FieldByName(key).Value());
+    for (const TUpperFlipPlan::Sum& sum : plan->sums) {
+      const TField* end = lower.FindField(sum.end);
       if (!end) continue;
-      TField& dist = upper.FieldByName(SumColumn(sum, BasisColumn::Dist));
+      TField& dist = upper.FieldByName(sum.dist);
       dist.SetAsFloat(found ? SumOf(dist) + SumOf(*end) : SumOf(*end));
     }
     if (found) {
@@ -193,17 +235,16 @@ void InsertIntoUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::strin
 
 void EditIntoUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string& keysMapping,
                         const std::string& sumsMapping) {
-  const std::vector<std::string> keys = KeyNames(keysMapping);
-  const std::vector<std::string> sums = MappingNameList(sumsMapping);
-  if (!LocateUpperRow(lower, upper, keys)) return;
+  const std::shared_ptr<const TUpperFlipPlan> plan = UpperFlipPlan(keysMapping, sumsMapping);
+  if (!LocateUpperRow(lower, upper, *plan)) return;
   const TField& lowerCount = lower.FieldByName(kCount);
   const double count = SumOf(lowerCount), oldCount = SumOf(ValueBeforeEdit(lower, lowerCount));
   const int counterChange = count < oldCount ? -1 : count > oldCount ? 1 : 0;
   EditAndPost(upper, [&] { upper.Edit(); }, [&] {
-    for (const std::string& sum : sums) {
-      const TField* end = lower.FindField(SumColumn(sum, BasisColumn::End));
+    for (const TUpperFlipPlan::Sum& sum : plan->sums) {
+      const TField* end = lower.FindField(sum.end);
       if (!end) continue;
-      TField& dist = upper.FieldByName(SumColumn(sum, BasisColumn::Dist));
+      TField& dist = upper.FieldByName(sum.dist);
       dist.SetAsFloat(SumOf(dist) + SumOf(*end) - SumOf(ValueBeforeEdit(lower, *end)));
     }
     if (counterChange != 0) AddCounters(upper, counterChange);

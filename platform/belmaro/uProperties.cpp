@@ -1,6 +1,7 @@
 #include "platform/belmaro/uProperties.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/belmaro/uCollections.h"
 
@@ -38,7 +39,19 @@ void TContextualProperties::ClearSources() {
 
 void TContextualProperties::Refresh() { maps_.reset(); }
 
-void TContextualProperties::Set(const std::string& name, const std::string& value) { ownValues_[""][name] = value; }
+void TContextualProperties::Set(const std::string& name, const std::string& value) { ownValues_[""].Set(name, value); }
+
+void TContextualProperties::OwnValues::Set(const std::string& name, const std::string& value) {
+  std::string& stored = byName_[name];
+  stored = value;
+  bySpelling_[name] = &stored;
+}
+
+const std::string* TContextualProperties::OwnValues::Find(const std::string& name) const {
+  if (auto spelled = bySpelling_.find(name); spelled != bySpelling_.end()) return spelled->second;
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : &it->second;
+}
 
 const std::vector<ComPtr<IStringKeyMap>>& TContextualProperties::Maps() {
   if (!maps_) {
@@ -67,9 +80,7 @@ bool Lookup(IStringKeyMap* contexts, const std::string& context, const std::stri
 
 const std::string* TContextualProperties::FindOwn(const std::string& context, const std::string& name) const {
   auto values = ownValues_.find(context);
-  if (values == ownValues_.end()) return nullptr;
-  auto it = values->second.find(name);
-  return it == values->second.end() ? nullptr : &it->second;
+  return values == ownValues_.end() ? nullptr : values->second.Find(name);
 }
 
 std::string TContextualProperties::Get(const std::string& name, IUnknown* contextObject, const std::string& defaultValue) {
@@ -96,21 +107,21 @@ std::string TContextualProperties::GetInContext(const std::string& name, const s
 }
 
 void TContextualProperties::SetInContext(const std::string& name, IUnknown* contextObject, const std::string& value) {
-  ownValues_[ContextOf(contextObject)][name] = value;
+  ownValues_[ContextOf(contextObject)].Set(name, value);
 }
 
 std::vector<std::pair<std::string, std::string>> TContextualProperties::ValuesIn(IUnknown* contextObject) {
   const std::string context = ContextOf(contextObject);
-  Values seen;  // one spelling per name
+  std::unordered_set<std::string, TextHashNoCase, TextEqualNoCase> seen;  // one spelling per name
   for (const std::string& scope : {context, std::string()}) {
     if (auto own = ownValues_.find(scope); own != ownValues_.end())
-      for (const auto& [name, value] : own->second) seen.emplace(name, std::string());
+      for (const auto& [name, value] : own->second.All()) seen.insert(name);
     for (const auto& map : Maps())
       if (auto properties = QueryAs<IStringKeyMap>(map->Get(scope).Get()))
-        for (const auto& name : properties->Keys()) seen.emplace(name, std::string());
+        for (const auto& name : properties->Keys()) seen.insert(name);
   }
   std::vector<std::pair<std::string, std::string>> result;
-  for (const auto& [name, unused] : seen) result.emplace_back(name, Get(name, contextObject, std::string()));
+  for (const std::string& name : seen) result.emplace_back(name, Get(name, contextObject, std::string()));
   std::sort(result.begin(), result.end());
   return result;
 }

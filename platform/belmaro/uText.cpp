@@ -198,6 +198,8 @@ int CollateText(std::string_view a, std::string_view b) {
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() == b.size()) {
+    // Names are mostly compared with their own spelling: equal bytes answer at once.
+    if (a == b) return true;
     bool equalAscii = true;
     for (size_t k = 0; k < a.size(); ++k) {
       const unsigned char x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);

@@ -116,6 +116,9 @@ TEST_F(PropertiesTest, OwnValuesPerContextAndEverythingValidInAContext) {
   EXPECT_EQ(properties->GetValue("Год", "@"), "2030") << "no context sets the common own value";
   EXPECT_EQ(properties->GetValueInContext("Год", forecast.Get(), "@"), "2030")
       << "which wins over the sources as Set's does";
+  properties->SetValueInContext("ГОД", nullptr, "2031");
+  for (const char* spelling : {"Год", "ГОД", "год"})
+    EXPECT_EQ(properties->GetValue(spelling, "@"), "2031") << spelling << ": one value whatever the spelling it was set with";
 }
 
 TEST(Log, LevelsLayerLevelsAndSink) {
