@@ -4,6 +4,7 @@
 // the collection itself or holds it is refused (uValueCollections.h). A plain COM collection: its
 // values are reached by name through its own operations, not as properties.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,6 +54,10 @@ class TVariables : public ComImplements<ComObjectRoot, IVariables, IValueCollect
   Entries entries_;  // in the order the names were first set
   // Position of each name in `entries_`, so a large collection is filled and read in linear time.
   std::unordered_map<std::string, size_t, TextHashNoCase, TextEqualNoCase> positions_;
+  // A bit for each length in characters (modulo 64) some name held has, or had since the last
+  // reindexing. Most names asked of a context are absent: one of another length is answered by
+  // counting its characters, without folding and hashing them.
+  uint64_t lengths_ = 0;
 };
 
 // Copies every variable of `source` into `target` (a name `target` holds takes the source's

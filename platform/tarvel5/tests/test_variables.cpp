@@ -45,6 +45,25 @@ TEST(Variables, NamesIgnoreCaseAndKeepTheirOrder) {
   EXPECT_EQ(copy->Count(), 0);
 }
 
+// Some letters and their folded forms take different numbers of bytes ("ſ" and "s", the Kelvin
+// sign and "k"): a name is found by any of them, also after the collection changed.
+TEST(Variables, NamesWhoseCaseVariantsDifferInBytesAreFound) {
+  auto vars = CoVariables::Create();
+  EXPECT_FALSE(vars->Has("ſтатус")) << "an empty collection holds nothing";
+  vars->Set("ſтатус", 1);
+  vars->Set("\u212Aод", 2);
+  EXPECT_EQ(vars->Get("Sтатус").AsInt32(), 1);
+  EXPECT_EQ(vars->Get("kод").AsInt32(), 2) << "a Latin k";
+  EXPECT_FALSE(vars->Has("Sтату")) << "a name one letter shorter is another name";
+  vars->Remove("KОД");
+  EXPECT_FALSE(vars->Has("\u212Aод"));
+  EXPECT_EQ(vars->Get("sТАТУС").AsInt32(), 1) << "the rest is found after a removal";
+  vars->Clear();
+  EXPECT_FALSE(vars->Has("ſтатус"));
+  vars->Set("Sтатус", 3);
+  EXPECT_EQ(vars->Get("ſтатус").AsInt32(), 3);
+}
+
 TEST(Variables, AHundredThousandNamesAreSetAndFoundWhateverTheirCase) {
   auto vars = CoVariables::Create();
   for (int i = 0; i < 100000; ++i) vars->Set("v" + std::to_string(i), i);
