@@ -154,6 +154,16 @@ TEST(Text, CountsCharactersNotBytes) {
   EXPECT_EQ(CharacterCount("abc"), 3u);
   EXPECT_EQ(CharacterCount("Счёт"), 4u);
   EXPECT_EQ(CharacterCount("a€𝄞"), 3u);
+  // Longer texts are counted a word at a time: characters split across words, and malformed
+  // bytes (each lead or stray byte counts as one, a stray continuation byte as none).
+  EXPECT_EQ(CharacterCount("Планирование.ПлановыйГод1"), 25u);
+  EXPECT_EQ(CharacterCount("abcdefgСчёт€𝄞xyz"), 16u);
+  EXPECT_EQ(CharacterCount("\xd0\xd0\xd0\xd0\xd0\xd0\xd0\xd0\x80\x80" "abc"), 11u);
+  std::string slid;
+  for (int i = 0; i < 9; ++i) {
+    slid += "я";
+    EXPECT_EQ(CharacterCount("x" + slid), static_cast<size_t>(i + 2)) << i;
+  }
 }
 
 TEST(BaseExceptions, CarrySenderMessageMethodAndCode) {
