@@ -100,9 +100,8 @@ struct TUpperFlipPlan {
 std::shared_ptr<const TUpperFlipPlan> UpperFlipPlan(const std::string& keysMapping, const std::string& sumsMapping) {
   constexpr size_t kPlansKept = 32;
   thread_local std::unordered_map<std::string, std::shared_ptr<const TUpperFlipPlan>> plans;
-  std::string key = keysMapping;
-  key += '\0';
-  key += sumsMapping;
+  // The length first keeps every pair apart, whatever the texts hold.
+  std::string key = std::to_string(keysMapping.size()) + ':' + keysMapping + sumsMapping;
   if (auto known = plans.find(key); known != plans.end()) return known->second;
   auto plan = std::make_shared<TUpperFlipPlan>();
   plan->keys = KeyNames(keysMapping);

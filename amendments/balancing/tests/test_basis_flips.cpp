@@ -85,6 +85,27 @@ TEST_F(UpperBasisFlips, InsertedLowerRowsCountIntoTheUpperRowOfTheirKeys) {
   EXPECT_EQ(Upper(), "A:17/2/2 ");
 }
 
+// What a flip reads of its mappings is kept per pair of texts: flips with other mappings in
+// between, or mappings whose texts joined would read alike, each follow their own.
+TEST_F(UpperBasisFlips, EachPairOfMappingsIsFollowedWhateverRanBefore) {
+  const auto insert = [&](double end, const char* keys, const char* sums) {
+    lower_.Append();
+    lower_.FieldByName("КБК").SetAsString("A");
+    lower_.FieldByName("СуммаEnd").SetAsFloat(end);
+    FlipInsertToUpperBasis(lower_, upper_, keys, sums);
+    lower_.Post();
+  };
+  insert(10, "КБК=КБК", "Сумма=Сумма");
+  insert(5, "КБК=КБК", "");
+  EXPECT_EQ(Upper(), "A:10/2/2 ") << "no sums mapped: only the counters move";
+  insert(7, "КБК=КБК", "Сумма=Сумма");
+  EXPECT_EQ(Upper(), "A:17/3/3 ");
+  EXPECT_THROW(insert(1, "КБК=К Б К", "Сумма=Сумма"), EIllegalArgumentException) << "a mapping that is no list of names";
+  lower_.Cancel();
+  insert(3, "КБК=КБК", "Сумма=Сумма");
+  EXPECT_EQ(Upper(), "A:20/4/4 ") << "the refused mapping left nothing behind";
+}
+
 TEST_F(UpperBasisFlips, EditedLowerRowsMoveTheUpperRowByTheirChange) {
   Row(lower_, "A", 10, 0, 1);
   Row(lower_, "B", 4, 0, 1);
