@@ -39,19 +39,7 @@ void TContextualProperties::ClearSources() {
 
 void TContextualProperties::Refresh() { maps_.reset(); }
 
-void TContextualProperties::Set(const std::string& name, const std::string& value) { ownValues_[""].Set(name, value); }
-
-void TContextualProperties::OwnValues::Set(const std::string& name, const std::string& value) {
-  std::string& stored = byName_[name];
-  stored = value;
-  bySpelling_[name] = &stored;
-}
-
-const std::string* TContextualProperties::OwnValues::Find(const std::string& name) const {
-  if (auto spelled = bySpelling_.find(name); spelled != bySpelling_.end()) return spelled->second;
-  auto it = byName_.find(name);
-  return it == byName_.end() ? nullptr : &it->second;
-}
+void TContextualProperties::Set(const std::string& name, const std::string& value) { ownValues_[""][name] = value; }
 
 const std::vector<ComPtr<IStringKeyMap>>& TContextualProperties::Maps() {
   if (!maps_) {
@@ -107,7 +95,7 @@ std::string TContextualProperties::GetInContext(const std::string& name, const s
 }
 
 void TContextualProperties::SetInContext(const std::string& name, IUnknown* contextObject, const std::string& value) {
-  ownValues_[ContextOf(contextObject)].Set(name, value);
+  ownValues_[ContextOf(contextObject)][name] = value;
 }
 
 std::vector<std::pair<std::string, std::string>> TContextualProperties::ValuesIn(IUnknown* contextObject) {
@@ -115,7 +103,7 @@ std::vector<std::pair<std::string, std::string>> TContextualProperties::ValuesIn
   std::unordered_set<std::string, TextHashNoCase, TextEqualNoCase> seen;  // one spelling per name
   for (const std::string& scope : {context, std::string()}) {
     if (auto own = ownValues_.find(scope); own != ownValues_.end())
-      for (const auto& [name, value] : own->second.All()) seen.insert(name);
+      own->second.ForEach([&](const std::string& name, const std::string&) { seen.insert(name); });
     for (const auto& map : Maps())
       if (auto properties = QueryAs<IStringKeyMap>(map->Get(scope).Get()))
         for (const auto& name : properties->Keys()) seen.insert(name);

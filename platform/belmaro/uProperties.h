@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/belmaro/uBelmaroItf.h"
+#include "platform/belmaro/uNoCaseNameMap.h"
 #include "platform/belmaro/uText.h"
 
 namespace mv {
@@ -55,25 +56,12 @@ class TContextualProperties {
   std::vector<std::pair<std::string, std::string>> ValuesIn(IUnknown* contextObject);
 
  private:
-  // One context's own values, found by a name in any letter case. The spellings they were set
-  // with, which nearly every reader uses, answer through a hash of their bytes: several times
-  // cheaper than folding the letters of a name.
-  class OwnValues {
-   public:
-    void Set(const std::string& name, const std::string& value);
-    const std::string* Find(const std::string& name) const;
-    const auto& All() const { return byName_; }
-
-   private:
-    std::unordered_map<std::string, std::string, TextHashNoCase, TextEqualNoCase> byName_;
-    std::unordered_map<std::string, const std::string*> bySpelling_;  // into byName_'s values
-  };
   const std::vector<ComPtr<IStringKeyMap>>& Maps();
   const std::string* FindOwn(const std::string& context, const std::string& name) const;
   std::string GetInContext(const std::string& name, const std::string& context, const std::string& defaultValue);
   std::vector<ComPtr<IContextualPropertiesSource>> sources_;
   std::optional<std::vector<ComPtr<IStringKeyMap>>> maps_;
-  std::unordered_map<std::string, OwnValues> ownValues_;  // by context, "" for the common ones
+  std::unordered_map<std::string, TNoCaseNameMap<std::string>> ownValues_;  // by context, "" for the common ones
 };
 
 TSystemProperties& SystemProperties();

@@ -465,7 +465,7 @@ TRelation::~TRelation() {
 
 void TRelation::RebuildNameIndex() {
   names_.Clear();
-  for (size_t i = 0; i < columns_.size(); ++i) names_.Add(columns_[i]->Name(), static_cast<int>(i));
+  for (size_t i = 0; i < columns_.size(); ++i) names_[columns_[i]->Name()] = static_cast<int>(i);
 }
 
 int TRelation::AddColumn(std::string name, FieldType type, int size) {
@@ -473,24 +473,30 @@ int TRelation::AddColumn(std::string name, FieldType type, int size) {
   return ColumnCount() - 1;
 }
 
+void TRelation::ShiftPositions(int from, int by) {
+  names_.ForEach([&](const std::string&, int& position) {
+    if (position >= from) position += by;
+  });
+}
+
 void TRelation::InsertColumn(int position, std::string name, FieldType type, int size) {
-  if (names_.Contains(name)) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
+  if (names_.Find(name)) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
   auto column = std::make_unique<Column>(std::move(name), type, size);
   column->Reserve(columnRoom_);
   column->Resize(columnSlots_);
   position = std::clamp(position, 0, ColumnCount());
   // Columns come and go one at a time while a set is described: the name index follows each
   // step instead of indexing every name again. Mostly by appending: no later position to shift.
-  if (position < ColumnCount()) names_.Shift(position, 1);
+  if (position < ColumnCount()) ShiftPositions(position, 1);
   columns_.insert(columns_.begin() + position, std::move(column));
-  names_.Add(columns_[static_cast<size_t>(position)]->Name(), position);
+  names_[columns_[static_cast<size_t>(position)]->Name()] = position;
   ++version_;
 }
 
 void TRelation::RemoveColumn(int index) {
-  names_.Remove(columns_[static_cast<size_t>(index)]->Name());
+  names_.Erase(columns_[static_cast<size_t>(index)]->Name());
   columns_.erase(columns_.begin() + index);
-  names_.Shift(index + 1, -1);
+  ShiftPositions(index + 1, -1);
   ++version_;
 }
 
@@ -503,7 +509,7 @@ void TRelation::MoveColumn(int from, int to) {
 }
 
 void TRelation::RenameColumn(int index, std::string name) {
-  if (const int other = names_.Find(name); other >= 0 && other != index)
+  if (const int* other = names_.Find(name); other && *other != index)
     throw EStaticSetError("Поле " + name + " уже существует", "RenameColumn");
   Column& column = *columns_[static_cast<size_t>(index)];
   names_.Rename(column.Name(), name, index);
@@ -511,7 +517,8 @@ void TRelation::RenameColumn(int index, std::string name) {
 }
 
 int TRelation::FindColumn(std::string_view name) const {
-  return names_.Find(name);
+  const int* position = names_.Find(name);
+  return position ? *position : -1;
 }
 
 TSector TRelation::SectorByName(std::string_view name) {

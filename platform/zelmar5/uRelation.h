@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uNoCaseNameMap.h"
 #include "platform/belmaro/uText.h"
 #include "platform/com/uVariant.h"
-#include "platform/zelmar5/uColumnNameIndex.h"
 #include "platform/zelmar5/uNullFlags.h"
 #include "platform/zelmar5/uTextStore.h"
 
@@ -317,9 +317,11 @@ class TRelation {
   void ApplyStatus(RecBuf record, UpdateStatus status);
   void SettleAll(bool accept);
   void RebuildNameIndex();
+  // Every column position from `from` on moves by `by` (a column inserted or removed before them).
+  void ShiftPositions(int from, int by);
 
   std::vector<std::unique_ptr<Column>> columns_;
-  TColumnNameIndex names_;
+  TNoCaseNameMap<int> names_;  // column positions
   // Per slot, 4 + 1 bytes: generation and status bits. Old-values slots only for changed records.
   std::vector<uint32_t> gens_;
   std::unordered_map<RecBuf, RecBuf> olds_;

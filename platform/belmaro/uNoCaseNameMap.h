@@ -1,0 +1,86 @@
+#pragma once
+// Values by name, a name found in any letter case.
+//
+// Nearly every lookup names an entry exactly as it was spelled when added: those are answered by
+// a hash of the bytes, several times cheaper than folding the name's letters; any other spelling
+// goes through the case-insensitive index. Not synchronized.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/belmaro/uText.h"
+
+namespace mv {
+
+template <class Value>
+class TNoCaseNameMap {
+ public:
+  // The value of the entry named `name` in any letter case; null when none. Valid until the entry
+  // is erased or the map cleared.
+  const Value* Find(std::string_view name) const {
+    if (auto spelled = bySpelling_.find(name); spelled != bySpelling_.end()) return spelled->second;
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : &it->second;
+  }
+  Value* Find(std::string_view name) { return const_cast<Value*>(std::as_const(*this).Find(name)); }
+
+  // The value of the entry named `name` in any letter case, added default-made when none; a new
+  // entry keeps this spelling.
+  Value& operator[](const std::string& name) {
+    auto [it, added] = byName_.try_emplace(name);
+    if (added) bySpelling_.emplace(it->first, &it->second);
+    return it->second;
+  }
+
+  void Erase(std::string_view name) {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) return;
+    bySpelling_.erase(it->first);
+    byName_.erase(it);
+  }
+
+  // The entry named `from` (in any case) is named `to` from now on, with `value`; made when none.
+  // The caller has checked that no other entry has the name `to`.
+  // The entry is moved rather than freed and made again: a data access renames a set's columns
+  // after a result's and back on every read.
+  void Rename(std::string_view from, const std::string& to, Value value) {
+    auto entry = byName_.extract(std::string(from));
+    if (entry.empty()) {
+      (*this)[to] = std::move(value);
+      return;
+    }
+    bySpelling_.erase(entry.key());
+    entry.key() = to;
+    entry.mapped() = std::move(value);
+    auto placed = byName_.insert(std::move(entry)).position;
+    bySpelling_.emplace(placed->first, &placed->second);
+  }
+
+  void Clear() {
+    bySpelling_.clear();
+    byName_.clear();
+  }
+
+  // Visits every entry as (name as first spelled, value), in no particular order.
+  template <class Visit>
+  void ForEach(Visit&& visit) {
+    for (auto& [name, value] : byName_) visit(name, value);
+  }
+  template <class Visit>
+  void ForEach(Visit&& visit) const {
+    for (const auto& [name, value] : byName_) visit(name, value);
+  }
+
+ private:
+  struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Value, TextHashNoCase, TextEqualNoCase> byName_;
+  // Each entry under the spelling it keeps in byName_; pointers into byName_'s nodes.
+  std::unordered_map<std::string, Value*, BytesHash, std::equal_to<>> bySpelling_;
+};
+
+}  // namespace mv
