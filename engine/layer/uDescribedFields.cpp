@@ -23,18 +23,14 @@ void TDescribedFields::Watch(const ComPtr<ILayerFieldsDescription>& fields) {
 }
 
 bool TDescribedFields::KeptAnswersHold(TStaticSet& rows) {
-  const uint64_t change = changes_ ? changes_->RowChanges() : 0;
-  const bool heard = change != 0 && !rows.ControlsDisabled() && !rows.InUpdate() &&
-                     rows.EventsEnabled(SetEvents::Notifications);
-  const uint64_t version = rows.Relation().Version();
-  if (!heard || change != answeredAtChange_ || version != answeredAtVersion_) {
+  const std::optional<TFieldsRowsStamp> now = StampOfRows(changes_.Get(), rows);
+  if (!now || *now != answeredAt_) {
     answers_.clear();
     defaults_ = nullptr;
     generated_ = nullptr;
-    answeredAtChange_ = change;
-    answeredAtVersion_ = version;
+    answeredAt_ = now.value_or(TFieldsRowsStamp{});
   }
-  return heard;
+  return now.has_value();
 }
 
 const TDescribedFields::Field* TDescribedFields::Find(const ComPtr<ILayerFieldsDescription>& fields,

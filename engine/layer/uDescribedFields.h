@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/manager/uFieldsDescriptionChangesItf.h"
+#include "engine/layer/uFieldsRowsStamp.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 
 namespace mv {
@@ -71,8 +71,7 @@ class TDescribedFields {
 
   ComPtr<ILayerFieldsDescription> watched_;
   ComPtr<IFieldsDescriptionChanges> changes_;  // empty: the description counts no changes
-  uint64_t answeredAtChange_ = 0;
-  uint64_t answeredAtVersion_ = 0;
+  TFieldsRowsStamp answeredAt_;
   std::unordered_map<std::string, std::optional<Field>> answers_;
   std::optional<Field> unkept_;  // the last answer read without keeping it
   Defaults defaults_;

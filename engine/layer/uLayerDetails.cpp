@@ -192,7 +192,7 @@ ComPtr<ILayer> TLayerDetails::Get(const std::string& name, bool standalone, bool
 
 void TLayerDetails::Keep(const std::string& key, ComPtr<ILayer> detail) {
   if (auto replaced = open_.find(key); replaced != open_.end()) keyOfDetail_.erase(IdentityOf(replaced->second.Get()));
-  keyOfDetail_[IdentityOf(detail.Get())] = key;
+  keyOfDetail_[IdentityOf(detail.Get())] = KeptEntry{key, std::nullopt};
   open_[key] = std::move(detail);
 }
 
@@ -467,32 +467,77 @@ ComPtr<IList> TLayerDetails::LinkFields(const std::string& name) {
   return BuildLinks(field, *prototype->GetDescription(), false);
 }
 
+// Runs for every new record of a detail: the links are built once and kept while what they were
+// built from stays. Links read from the header's current record (a detail named by a header
+// field) are built every time.
 void TLayerDetails::LinkFieldsForListener(ILayer* detail, int64_t& recordID, ComPtr<IList>& links) {
+  const auto notKept = [] {
+    return EBaseException("TDetailNewRecordListener",
+                          "TDetailNewRecordListener: внутренняя ошибка: не получилось найти текущую детализацию в "
+                          "списке детализаций заголовка",
+                          "Execute");
+  };
+  auto entry = detail ? keyOfDetail_.find(IdentityOf(detail)) : keyOfDetail_.end();
+  if (entry == keyOfDetail_.end()) throw notKept();
   std::string name;
+  SplitKey(entry->second.key, recordID, name);
+  links = HeldLinks(entry->second.links, *detail);
+  if (links) return;
   DetailField field;
-  if (!FindEntry(detail, recordID, name) || !FindDetailField(name, field))
-    throw EBaseException("TDetailNewRecordListener",
-                         "TDetailNewRecordListener: внутренняя ошибка: не получилось найти текущую детализацию в "
-                         "списке детализаций заголовка",
-                         "Execute");
+  if (!FindDetailField(name, field)) throw notKept();
   links = BuildLinks(field, *detail->GetDescription(), false);
+  const bool fromHeaderRecord = field.type != kTypeDetail && !field.linkText.empty() && !IsQuoted(field.linkText);
+  entry->second.links = fromHeaderRecord ? std::nullopt : KeepLinks(links, *detail);
+}
+
+ComPtr<IList> TLayerDetails::HeldLinks(const std::optional<KeptLinks>& kept, ILayer& detail) {
+  if (!kept) return {};
+  ComPtr<ILayerDescription> headerDescription = header_.GetDescription();
+  ComPtr<ILayerDescription> detailDescription = detail.GetDescription();
+  if (!headerDescription || !detailDescription) return {};
+  ComPtr<ILayerFieldsDescription> headerFields = headerDescription->Fields();
+  ComPtr<ILayerFieldsDescription> detailFields = detailDescription->Fields();
+  if (headerFields.Get() != kept->headerFields.Get() || detailFields.Get() != kept->detailFields.Get()) return {};
+  if (StampOfRows(kept->headerChanges.Get(), headerFields->Data()) != kept->headerAt ||
+      StampOfRows(kept->detailChanges.Get(), detailFields->Data()) != kept->detailAt)
+    return {};
+  if (headerDescription->Get_Alias() != kept->headerAlias || detailDescription->Get_Alias() != kept->detailAlias) return {};
+  return kept->links;
+}
+
+std::optional<TLayerDetails::KeptLinks> TLayerDetails::KeepLinks(ComPtr<IList> links, ILayer& detail) {
+  KeptLinks kept;
+  kept.links = std::move(links);
+  kept.headerFields = header_.GetDescription()->Fields();
+  kept.detailFields = detail.GetDescription()->Fields();
+  kept.headerChanges = QueryAs<IFieldsDescriptionChanges>(kept.headerFields.Get());
+  kept.detailChanges = QueryAs<IFieldsDescriptionChanges>(kept.detailFields.Get());
+  const std::optional<TFieldsRowsStamp> headerAt = StampOfRows(kept.headerChanges.Get(), kept.headerFields->Data());
+  const std::optional<TFieldsRowsStamp> detailAt = StampOfRows(kept.detailChanges.Get(), kept.detailFields->Data());
+  if (!headerAt || !detailAt) return std::nullopt;
+  kept.headerAt = *headerAt;
+  kept.detailAt = *detailAt;
+  kept.headerAlias = header_.GetDescription()->Get_Alias();
+  kept.detailAlias = detail.GetDescription()->Get_Alias();
+  return kept;
 }
 
 // --- finding kept details ---
 
-bool TLayerDetails::FindEntry(ILayer* detail, int64_t& recordID, std::string& name) {
-  auto entry = keyOfDetail_.find(IdentityOf(detail));
-  if (!detail || entry == keyOfDetail_.end()) return false;
-  const std::string& key = entry->second;
+void TLayerDetails::SplitKey(const std::string& key, int64_t& recordID, std::string& upperName) {
   const size_t underscore = key.find('_');
   if (underscore == std::string::npos)
     throw EBaseException(kSender, "Неверный формат идентификатора детализации: " + key, "LocateForDetail");
-  name = key.substr(underscore + 1);
-  // The key holds the name upper-cased; the field gives it as written (found by the
-  // description's index: this runs for every new record of a detail).
+  upperName = key.substr(underscore + 1);
+  recordID = Variant(key.substr(0, std::min(underscore, key.find(',')))).AsInt64Or(0);
+}
+
+bool TLayerDetails::FindEntry(ILayer* detail, int64_t& recordID, std::string& name) {
+  auto entry = detail ? keyOfDetail_.find(IdentityOf(detail)) : keyOfDetail_.end();
+  if (entry == keyOfDetail_.end()) return false;
+  SplitKey(entry->second.key, recordID, name);
+  // The key holds the name upper-cased; the field gives it as written.
   if (DetailField field; FindDetailField(name, field)) name = field.name;
-  const std::string id = key.substr(0, std::min(underscore, key.find(',')));
-  recordID = Variant(id).AsInt64Or(0);
   return true;
 }
 

@@ -16,12 +16,15 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/layer/uFieldsRowsStamp.h"
 #include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/orvanta/uControllerItf.h"
 
 namespace mv {
@@ -140,6 +143,7 @@ class TLayerDetails {
 
  private:
   struct DetailField;
+  struct KeptLinks;
   bool FindDetailField(const std::string& name, DetailField& field);
   std::string DetailAlias(const DetailField& field);
   ComPtr<ILayer> CreateDetailLayer(const std::string& alias, const std::string& name);
@@ -161,6 +165,11 @@ class TLayerDetails {
   bool OpensWithoutHeaderRecord(const std::string& name);
   ComPtr<ILayer> PrototypeOf(const std::string& alias);
   void Keep(const std::string& key, ComPtr<ILayer> detail);
+  // The record ID (0: a record not stored yet) and the upper-cased detail name a key holds.
+  static void SplitKey(const std::string& key, int64_t& recordID, std::string& upperName);
+  // The links built for a new record of `detail` that still hold, or null.
+  ComPtr<IList> HeldLinks(const std::optional<KeptLinks>& kept, ILayer& detail);
+  std::optional<KeptLinks> KeepLinks(ComPtr<IList> links, ILayer& detail);
   void Forget(std::map<std::string, ComPtr<ILayer>>::iterator kept);
 
   // The restriction of a deleted record's detail rows: the context variables the detail's
@@ -173,10 +182,23 @@ class TLayerDetails {
 
   TLayer& header_;
   std::map<std::string, ComPtr<ILayer>> open_;
-  // The key of every kept detail by the detail's identity, and the identities of the details in
-  // the header's changed list: a header with thousands of details (one per saved row) finds the
-  // detail a listener reports without walking them all.
-  std::unordered_map<IUnknown*, std::string> keyOfDetail_;
+  // The links of a detail as built for its new records, with what they were built from: they
+  // hold while both descriptions are the same objects with the same rows and aliases.
+  struct KeptLinks {
+    ComPtr<IList> links;
+    ComPtr<ILayerFieldsDescription> headerFields, detailFields;
+    ComPtr<IFieldsDescriptionChanges> headerChanges, detailChanges;
+    TFieldsRowsStamp headerAt, detailAt;
+    std::string headerAlias, detailAlias;
+  };
+  struct KeptEntry {
+    std::string key;
+    std::optional<KeptLinks> links;
+  };
+  // Every kept detail by its identity, and the identities of the details in the header's changed
+  // list: a header with thousands of details (one per saved row) finds the detail a listener
+  // reports without walking them all.
+  std::unordered_map<IUnknown*, KeptEntry> keyOfDetail_;
   std::unordered_set<IUnknown*> changed_;
   std::map<std::string, std::vector<DeletedRecord>> deleted_;  // by detail field name
   std::vector<ComPtr<ILayer>> deleting_;

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -85,14 +87,19 @@ bool TBaseObject::GetPropAccessor(const std::string& name, ComPtr<IObjectPropsAc
 }
 ComPtr<IList> TBaseObject::EnumPropsList() { return EnumProps(); }
 
+// Many calls name their class for a message they may raise: each class's name is demangled once
+// per thread.
 std::string TBaseObject::ClassName() const {
+  thread_local std::unordered_map<std::type_index, std::string> names;
+  const std::type_index type(typeid(*this));
+  if (auto known = names.find(type); known != names.end()) return known->second;
   const char* mangled = typeid(*this).name();
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   std::string name = status == 0 && demangled ? demangled.get() : mangled;
   const size_t template_at = name.find('<');
   const size_t colon = name.rfind("::", template_at);
-  return colon == std::string::npos ? name : name.substr(colon + 2);
+  return names.emplace(type, colon == std::string::npos ? name : name.substr(colon + 2)).first->second;
 }
 
 const PropertyTable& TBaseObject::Properties() const {

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "engine/components/uConditionDelegate.h"
 #include "engine/components/uControllerConnections.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
@@ -515,6 +517,34 @@ TEST_F(LayerDetails, NewDetailRowsTakeTheHeaderValues) {
   EXPECT_TRUE(header_->HasChangedDetails("*", -1));
   EXPECT_FALSE(header_->HasChangedDetails("Строки", -1));
   EXPECT_TRUE(header_->GetUpdatesPending()) << "a detail's change is the document's";
+}
+
+// A detail's links are read once for its new rows; a change of either description, made while
+// the detail is open, is followed by the next new row.
+TEST_F(LayerDetails, NewDetailRowsFollowTheDescriptionsAsTheyAreNow) {
+  const auto editRow = [](ILayerFieldsDescription& fields, const char* name, const std::function<void()>& edit) {
+    fields.FindByName(name);
+    fields.Data().Edit();
+    edit();
+    fields.Data().Post();
+  };
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  AddRow(*lines, 41, "Сумма", 1.0);
+  EXPECT_EQ(lines->GetData()->FieldByName("ДокСсылка").AsInteger(), 1);
+  ILayerFieldsDescription& headerFields = *header_->GetDescription()->Fields();
+  editRow(headerFields, "Строки", [&] { headerFields.Set_LinkedName("ДокСсылка=Год"); });
+  AddRow(*lines, 42, "Сумма", 2.0);
+  EXPECT_EQ(lines->GetData()->FieldByName("ДокСсылка").AsInteger(), 2025) << "the header's link text changed";
+
+  GoTo(2);
+  ComPtr<ILayer> notes = header_->GetDetail("Примечания", false, false);
+  AddRow(*notes, 32, "Текст", "первая");
+  EXPECT_EQ(notes->GetData()->FieldByName("Документ").AsInteger(), 2);
+  ILayerFieldsDescription& noteFields = *notes->GetDescription()->Fields();
+  editRow(noteFields, "Документ", [&] { noteFields.Set_ClsNameRaw("Другой"); });
+  AddRow(*notes, 33, "Текст", "вторая");
+  EXPECT_TRUE(notes->GetData()->FieldByName("Документ").IsNull()) << "the detail's reference no longer names the header";
 }
 
 TEST_F(LayerDetails, HeaderAndDetailsSaveInOneTransaction) {
