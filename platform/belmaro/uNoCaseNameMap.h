@@ -2,14 +2,16 @@
 // Values by name, a name found in any letter case.
 //
 // Nearly every lookup names an entry exactly as it was spelled when added: those are answered by
-// a hash of the bytes, several times cheaper than folding the name's letters; any other spelling
-// goes through the case-insensitive index. Not synchronized.
+// a hash of the bytes, several times cheaper than folding the name's letters; an absent name is
+// mostly answered by a filter (uNoCaseNameFilter.h); any other spelling goes through the
+// case-insensitive index. Not synchronized.
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "platform/belmaro/uNoCaseNameFilter.h"
 #include "platform/belmaro/uText.h"
 
 namespace mv {
@@ -21,6 +23,7 @@ class TNoCaseNameMap {
   // is erased or the map cleared.
   const Value* Find(std::string_view name) const {
     if (auto spelled = bySpelling_.find(name); spelled != bySpelling_.end()) return spelled->second;
+    if (!held_.MayHold(name)) return nullptr;
     auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : &it->second;
   }
@@ -30,7 +33,10 @@ class TNoCaseNameMap {
   // entry keeps this spelling.
   Value& operator[](const std::string& name) {
     auto [it, added] = byName_.try_emplace(name);
-    if (added) bySpelling_.emplace(it->first, &it->second);
+    if (added) {
+      bySpelling_.emplace(it->first, &it->second);
+      held_.Add(name);
+    }
     return it->second;
   }
 
@@ -56,11 +62,13 @@ class TNoCaseNameMap {
     entry.mapped() = std::move(value);
     auto placed = byName_.insert(std::move(entry)).position;
     bySpelling_.emplace(placed->first, &placed->second);
+    held_.Add(to);
   }
 
   void Clear() {
     bySpelling_.clear();
     byName_.clear();
+    held_.Clear();
   }
 
   // Visits every entry as (name as first spelled, value), in no particular order.
@@ -81,6 +89,7 @@ class TNoCaseNameMap {
   std::unordered_map<std::string, Value, TextHashNoCase, TextEqualNoCase> byName_;
   // Each entry under the spelling it keeps in byName_; pointers into byName_'s nodes.
   std::unordered_map<std::string, Value*, BytesHash, std::equal_to<>> bySpelling_;
+  TNoCaseNameFilter held_;
 };
 
 }  // namespace mv

@@ -284,6 +284,13 @@ size_t TextHashNoCase::operator()(std::string_view s) const noexcept {
   return h;
 }
 
+size_t TextShapeNoCase(std::string_view text) {
+  if (text.empty()) return 0;
+  size_t i = 0;
+  const auto first = static_cast<size_t>(Fold(NextCodePoint(text, i)));
+  return ((CharacterCount(text) << 21) ^ first) * 0x9E3779B97F4A7C15ull >> 32;
+}
+
 std::string_view TrimView(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);

@@ -40,6 +40,10 @@ struct TextLessNoCase {
   bool operator()(std::string_view a, std::string_view b) const noexcept { return CompareText(a, b) < 0; }
 };
 
+// A digest that texts SameText finds equal share, made of a text's number of characters and its
+// first character folded: far cheaper than TextHashNoCase, for telling absent names apart.
+size_t TextShapeNoCase(std::string_view text);
+
 std::string_view TrimView(std::string_view text);
 std::string Trim(std::string_view text);
 // The number of characters (code points) of a UTF-8 text: its bytes that start one.

@@ -5,30 +5,25 @@
 
 namespace mv {
 
-namespace {
-// Names equal without regard to case have as many characters.
-uint64_t LengthBit(std::string_view name) { return uint64_t{1} << (CharacterCount(name) % 64); }
-}  // namespace
-
 TVariables::Entries::iterator TVariables::Find(std::string_view name) {
-  if ((lengths_ & LengthBit(name)) == 0) return entries_.end();
+  if (!held_.MayHold(name)) return entries_.end();
   auto found = positions_.find(name);
   return found == positions_.end() ? entries_.end() : entries_.begin() + static_cast<ptrdiff_t>(found->second);
 }
 
 void TVariables::Reindex() {
   positions_.clear();
-  lengths_ = 0;
+  held_.Clear();
   for (size_t i = 0; i < entries_.size(); ++i) {
     positions_.emplace(entries_[i].first, i);
-    lengths_ |= LengthBit(entries_[i].first);
+    held_.Add(entries_[i].first);
   }
 }
 
 void TVariables::Clear() {
   entries_.clear();
   positions_.clear();
-  lengths_ = 0;
+  held_.Clear();
 }
 
 std::pair<std::string, Variant>& TVariables::Entry(int32_t index) {
@@ -48,7 +43,7 @@ void TVariables::Set(std::string_view name, const Variant& value) {
   if (found == entries_.end()) {
     positions_.emplace(std::string(name), entries_.size());
     entries_.emplace_back(std::string(name), value);
-    lengths_ |= LengthBit(name);
+    held_.Add(name);
   } else
     found->second = value;
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/belmaro/uNoCaseNameFilter.h"
 #include "platform/belmaro/uText.h"
 #include "platform/belmaro/uValueCollections.h"
 #include "platform/com/uComObject.h"
@@ -54,10 +55,9 @@ class TVariables : public ComImplements<ComObjectRoot, IVariables, IValueCollect
   Entries entries_;  // in the order the names were first set
   // Position of each name in `entries_`, so a large collection is filled and read in linear time.
   std::unordered_map<std::string, size_t, TextHashNoCase, TextEqualNoCase> positions_;
-  // A bit for each length in characters (modulo 64) some name held has, or had since the last
-  // reindexing. Most names asked of a context are absent: one of another length is answered by
-  // counting its characters, without folding and hashing them.
-  uint64_t lengths_ = 0;
+  // Most names asked of a context are absent: they are mostly answered without folding and
+  // hashing them. Holds the names since the last reindexing.
+  TNoCaseNameFilter held_;
 };
 
 // Copies every variable of `source` into `target` (a name `target` holds takes the source's

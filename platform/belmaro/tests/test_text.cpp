@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uNoCaseNameMap.h"
 #include "platform/belmaro/uText.h"
 
 using namespace mv;
@@ -22,6 +23,7 @@ TEST(Text, FoldsCyrillicAndLatinCase) {
     EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
     if (c.same) {
       EXPECT_EQ(TextHashNoCase{}(c.a), TextHashNoCase{}(c.b)) << c.a;
+      EXPECT_EQ(TextShapeNoCase(c.a), TextShapeNoCase(c.b)) << c.a;
     }
   }
   // Every letter of the basic Cyrillic block and the letters around it: equal to its capital as
@@ -32,6 +34,7 @@ TEST(Text, FoldsCyrillicAndLatinCase) {
     const std::string next = FromCodePoints(std::u32string(1, letter + 1));
     EXPECT_TRUE(SameText(small, capital)) << small;
     EXPECT_EQ(TextHashNoCase{}(small), TextHashNoCase{}(capital)) << small;
+    EXPECT_EQ(TextShapeNoCase(small + "ключ"), TextShapeNoCase(capital + "КЛЮЧ")) << small;
     EXPECT_EQ(CompareText(capital, small), 0) << small;
     if (LowerCase(next) != LowerCase(small)) {
       EXPECT_FALSE(SameText(capital, next)) << small;
@@ -78,6 +81,7 @@ TEST(Text, OrderOfFoldedCharactersWhereTextsPartInsideACharacter) {
     EXPECT_EQ(FoldCase(c.a) == FoldCase(c.b), c.order == 0) << c.a << " / " << c.b;
     if (c.order == 0) {
       EXPECT_EQ(TextHashNoCase{}(c.a), TextHashNoCase{}(c.b)) << c.a;
+      EXPECT_EQ(TextShapeNoCase(c.a), TextShapeNoCase(c.b)) << c.a;
     }
   }
   EXPECT_EQ(FoldCase("АбC\xffДz\xd0"), "абc\xffдz\xd0");
@@ -128,6 +132,37 @@ TEST(Text, CollationFollowsTheRussianAlphabetIgnoringCase) {
 TEST(Text, CaseInsensitiveMapsFindAnySpelling) {
   std::unordered_map<std::string, int, TextHashNoCase, TextEqualNoCase> fields{{"Наименование", 1}};
   EXPECT_EQ(fields.count("НАИМЕНОВАНИЕ"), 1u);
+}
+
+// Names whose case variants take other bytes ("ſ" and "s", the Kelvin sign and "k") or letters
+// from both alphabets: each is found by any spelling while it is held, also after other names
+// were renamed, erased or the map cleared, and not after it is gone.
+TEST(NoCaseNameMap, FindsEveryNameInAnySpellingWhileItIsHeld) {
+  TNoCaseNameMap<int> map;
+  EXPECT_EQ(map.Find("ID"), nullptr) << "an empty map holds nothing";
+  map["ſтатус"] = 1;
+  map["\u212Aод"] = 2;
+  map["Наименование"] = 3;
+  map["ID"] = 4;
+  const struct {
+    const char* spelling;
+    int value;  // 0: not held
+  } before[] = {{"Sтатус", 1}, {"ſТАТУС", 1}, {"kод", 2}, {"KОД", 2}, {"НАИМЕНОВАНИЕ", 3}, {"id", 4},
+                {"Sтату", 0},  {"код", 0},    {"I", 0},   {"", 0}};
+  for (const auto& c : before) {
+    const int* found = map.Find(c.spelling);
+    EXPECT_EQ(found ? *found : 0, c.value) << c.spelling;
+  }
+  map.Rename("наименование", "Название", 5);
+  map.Erase("kОД");
+  EXPECT_EQ(map.Find("Наименование"), nullptr);
+  EXPECT_EQ(*map.Find("НАЗВАНИЕ"), 5) << "a renamed entry answers to its new name in any case";
+  EXPECT_EQ(map.Find("\u212Aод"), nullptr);
+  EXPECT_EQ(*map.Find("sТАТУС"), 1) << "the rest is found after an erasure";
+  map.Clear();
+  EXPECT_EQ(map.Find("ſтатус"), nullptr);
+  map["Sтатус"] = 6;
+  EXPECT_EQ(*map.Find("ſтатус"), 6);
 }
 
 TEST(Text, MalformedUtf8SurvivesCaseMapping) {
