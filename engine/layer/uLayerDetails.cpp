@@ -491,35 +491,31 @@ void TLayerDetails::LinkFieldsForListener(ILayer* detail, int64_t& recordID, Com
 }
 
 ComPtr<IList> TLayerDetails::HeldLinks(const std::optional<KeptLinks>& kept, ILayer& detail) {
-  if (!kept) return {};
-  ComPtr<ILayerDescription> headerDescription = header_.GetDescription();
-  ComPtr<ILayerDescription> detailDescription = detail.GetDescription();
-  if (!headerDescription || !detailDescription) return {};
-  ComPtr<ILayerFieldsDescription> headerFields = headerDescription->Fields();
-  ComPtr<ILayerFieldsDescription> detailFields = detailDescription->Fields();
-  if (headerFields.Get() != kept->headerFields.Get() || detailFields.Get() != kept->detailFields.Get()) return {};
-  if (StampOfRows(kept->headerChanges.Get(), headerFields->Data()) != kept->headerAt ||
-      StampOfRows(kept->detailChanges.Get(), detailFields->Data()) != kept->detailAt)
-    return {};
-  if (headerDescription->Get_Alias() != kept->headerAlias || detailDescription->Get_Alias() != kept->detailAlias) return {};
-  return kept->links;
+  const bool hold =
+      kept && kept->header.Holds(header_.GetDescription().Get()) && kept->detail.Holds(detail.GetDescription().Get());
+  return hold ? kept->links : ComPtr<IList>();
 }
 
 std::optional<TLayerDetails::KeptLinks> TLayerDetails::KeepLinks(ComPtr<IList> links, ILayer& detail) {
-  KeptLinks kept;
-  kept.links = std::move(links);
-  kept.headerFields = header_.GetDescription()->Fields();
-  kept.detailFields = detail.GetDescription()->Fields();
-  kept.headerChanges = QueryAs<IFieldsDescriptionChanges>(kept.headerFields.Get());
-  kept.detailChanges = QueryAs<IFieldsDescriptionChanges>(kept.detailFields.Get());
-  const std::optional<TFieldsRowsStamp> headerAt = StampOfRows(kept.headerChanges.Get(), kept.headerFields->Data());
-  const std::optional<TFieldsRowsStamp> detailAt = StampOfRows(kept.detailChanges.Get(), kept.detailFields->Data());
-  if (!headerAt || !detailAt) return std::nullopt;
-  kept.headerAt = *headerAt;
-  kept.detailAt = *detailAt;
-  kept.headerAlias = header_.GetDescription()->Get_Alias();
-  kept.detailAlias = detail.GetDescription()->Get_Alias();
-  return kept;
+  std::optional<BuiltFrom> header = BuiltFrom::Of(*header_.GetDescription());
+  std::optional<BuiltFrom> own = BuiltFrom::Of(*detail.GetDescription());
+  if (!header || !own) return std::nullopt;
+  return KeptLinks{std::move(links), std::move(*header), std::move(*own)};
+}
+
+std::optional<TLayerDetails::BuiltFrom> TLayerDetails::BuiltFrom::Of(ILayerDescription& description) {
+  BuiltFrom from{description.Fields(), nullptr, {}, description.Get_Alias()};
+  from.changes = QueryAs<IFieldsDescriptionChanges>(from.fields.Get());
+  const std::optional<TFieldsRowsStamp> at = StampOfRows(from.changes.Get(), from.fields->Data());
+  if (!at) return std::nullopt;
+  from.at = *at;
+  return from;
+}
+
+bool TLayerDetails::BuiltFrom::Holds(ILayerDescription* description) const {
+  if (!description) return false;
+  ComPtr<ILayerFieldsDescription> now = description->Fields();
+  return now.Get() == fields.Get() && StampOfRows(changes.Get(), now->Data()) == at && description->Get_Alias() == alias;
 }
 
 // --- finding kept details ---

@@ -182,14 +182,22 @@ class TLayerDetails {
 
   TLayer& header_;
   std::map<std::string, ComPtr<ILayer>> open_;
-  // The links of a detail as built for its new records, with what they were built from: they
-  // hold while both descriptions are the same objects with the same rows and aliases.
+  // A description links were built from, as it was then.
+  struct BuiltFrom {
+    ComPtr<ILayerFieldsDescription> fields;
+    ComPtr<IFieldsDescriptionChanges> changes;
+    TFieldsRowsStamp at;
+    std::string alias;
+    // Nothing while the changes of its rows cannot be heard.
+    static std::optional<BuiltFrom> Of(ILayerDescription& description);
+    // Whether `description` is still the one it was: the same fields object, rows and alias.
+    bool Holds(ILayerDescription* description) const;
+  };
+  // The links of a detail as built for its new records: they hold while the header's and the
+  // detail's descriptions do.
   struct KeptLinks {
     ComPtr<IList> links;
-    ComPtr<ILayerFieldsDescription> headerFields, detailFields;
-    ComPtr<IFieldsDescriptionChanges> headerChanges, detailChanges;
-    TFieldsRowsStamp headerAt, detailAt;
-    std::string headerAlias, detailAlias;
+    BuiltFrom header, detail;
   };
   struct KeptEntry {
     std::string key;
