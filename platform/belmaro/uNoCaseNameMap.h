@@ -19,6 +19,17 @@ namespace mv {
 template <class Value>
 class TNoCaseNameMap {
  public:
+  TNoCaseNameMap() = default;
+  // A copy indexes its own entries by spelling: the index points into the map's own nodes.
+  TNoCaseNameMap(const TNoCaseNameMap& other) : byName_(other.byName_), held_(other.held_) { IndexSpellings(); }
+  TNoCaseNameMap& operator=(const TNoCaseNameMap& other) {
+    if (this != &other) *this = TNoCaseNameMap(other);
+    return *this;
+  }
+  // Moving keeps the nodes, and with them the index's pointers.
+  TNoCaseNameMap(TNoCaseNameMap&&) = default;
+  TNoCaseNameMap& operator=(TNoCaseNameMap&&) = default;
+
   // The value of the entry named `name` in any letter case; null when none. Valid until the entry
   // is erased or the map cleared.
   const Value* Find(std::string_view name) const {
@@ -82,6 +93,11 @@ class TNoCaseNameMap {
   }
 
  private:
+  void IndexSpellings() {
+    bySpelling_.clear();
+    for (auto& [name, value] : byName_) bySpelling_.emplace(name, &value);
+  }
+
   struct BytesHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }

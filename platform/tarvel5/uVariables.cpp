@@ -6,24 +6,18 @@
 namespace mv {
 
 TVariables::Entries::iterator TVariables::Find(std::string_view name) {
-  if (!held_.MayHold(name)) return entries_.end();
-  auto found = positions_.find(name);
-  return found == positions_.end() ? entries_.end() : entries_.begin() + static_cast<ptrdiff_t>(found->second);
+  const size_t* position = positions_.Find(name);
+  return position ? entries_.begin() + static_cast<ptrdiff_t>(*position) : entries_.end();
 }
 
 void TVariables::Reindex() {
-  positions_.clear();
-  held_.Clear();
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    positions_.emplace(entries_[i].first, i);
-    held_.Add(entries_[i].first);
-  }
+  positions_.Clear();
+  for (size_t i = 0; i < entries_.size(); ++i) positions_[entries_[i].first] = i;
 }
 
 void TVariables::Clear() {
   entries_.clear();
-  positions_.clear();
-  held_.Clear();
+  positions_.Clear();
 }
 
 std::pair<std::string, Variant>& TVariables::Entry(int32_t index) {
@@ -41,9 +35,8 @@ void TVariables::Set(std::string_view name, const Variant& value) {
   RefuseSelfHolding(static_cast<IVariables*>(this), name, value);
   auto found = Find(name);
   if (found == entries_.end()) {
-    positions_.emplace(std::string(name), entries_.size());
+    positions_[std::string(name)] = entries_.size();
     entries_.emplace_back(std::string(name), value);
-    held_.Add(name);
   } else
     found->second = value;
 }

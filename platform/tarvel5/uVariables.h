@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/belmaro/uNoCaseNameFilter.h"
+#include "platform/belmaro/uNoCaseNameMap.h"
 #include "platform/belmaro/uText.h"
 #include "platform/belmaro/uValueCollections.h"
 #include "platform/com/uComObject.h"
@@ -53,11 +53,9 @@ class TVariables : public ComImplements<ComObjectRoot, IVariables, IValueCollect
   std::pair<std::string, Variant>& Entry(int32_t index);
   void Reindex();
   Entries entries_;  // in the order the names were first set
-  // Position of each name in `entries_`, so a large collection is filled and read in linear time.
-  std::unordered_map<std::string, size_t, TextHashNoCase, TextEqualNoCase> positions_;
-  // Most names asked of a context are absent: they are mostly answered without folding and
-  // hashing them. Holds the names since the last reindexing.
-  TNoCaseNameFilter held_;
+  // Position of each name in `entries_`, so a large collection is filled and read in linear time;
+  // most names asked of a context are absent, which the map mostly answers without folding them.
+  TNoCaseNameMap<size_t> positions_;
 };
 
 // Copies every variable of `source` into `target` (a name `target` holds takes the source's

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <unordered_map>
 
 #include "platform/belmaro/uBaseExceptions.h"
@@ -163,6 +164,27 @@ TEST(NoCaseNameMap, FindsEveryNameInAnySpellingWhileItIsHeld) {
   EXPECT_EQ(map.Find("ſтатус"), nullptr);
   map["Sтатус"] = 6;
   EXPECT_EQ(*map.Find("ſтатус"), 6);
+}
+
+// A copy answers from its own entries: the original may change or go.
+TEST(NoCaseNameMap, ACopyKeepsItsOwnEntries) {
+  auto original = std::make_unique<TNoCaseNameMap<int>>();
+  (*original)["Сумма"] = 1;
+  TNoCaseNameMap<int> copy(*original);
+  TNoCaseNameMap<int> assigned;
+  assigned["Лишнее"] = 9;
+  assigned = *original;
+  (*original)["Сумма"] = 2;
+  original.reset();
+  for (TNoCaseNameMap<int>* map : {&copy, &assigned}) {
+    EXPECT_EQ(*map->Find("Сумма"), 1);
+    EXPECT_EQ(*map->Find("СУММА"), 1);
+    (*map)["Сумма"] = 3;
+    EXPECT_EQ(*map->Find("сумма"), 3) << "the exact spelling and any other reach one entry";
+  }
+  EXPECT_EQ(assigned.Find("Лишнее"), nullptr);
+  TNoCaseNameMap<int> moved(std::move(copy));
+  EXPECT_EQ(*moved.Find("Сумма"), 3);
 }
 
 TEST(Text, MalformedUtf8SurvivesCaseMapping) {
