@@ -103,8 +103,9 @@ class TNoCaseNameMap {
     size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
   };
   std::unordered_map<std::string, Value, TextHashNoCase, TextEqualNoCase> byName_;
-  // Each entry under the spelling it keeps in byName_; pointers into byName_'s nodes.
-  std::unordered_map<std::string, Value*, BytesHash, std::equal_to<>> bySpelling_;
+  // Each entry under the spelling it keeps in byName_: names and values in byName_'s nodes, which
+  // stay where they are while the entry lives.
+  std::unordered_map<std::string_view, Value*, BytesHash> bySpelling_;
   TNoCaseNameFilter held_;
 };
 

@@ -264,7 +264,7 @@ void ReplaceTextAll(std::string& text, std::string_view pattern, std::string_vie
   text = std::move(out);
 }
 
-size_t TextHashNoCase::operator()(std::string_view s) const noexcept {
+size_t TextHashNoCase::operator()(std::string_view s) const {
   size_t h = 1469598103934665603ull;
   for (size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);

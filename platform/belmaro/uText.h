@@ -27,9 +27,13 @@ size_t FindText(std::string_view text, std::string_view needle);
 // Replaces every occurrence of `pattern` ignoring case, in one pass over the text.
 void ReplaceTextAll(std::string& text, std::string_view pattern, std::string_view replacement);
 
+// Not noexcept on purpose: the standard library's hash tables keep each node's hash code only
+// for a hash that may throw, and folding a name's letters costs far more than keeping the code.
+// With it kept, growing or copying a table folds no name again, and walking a bucket compares
+// codes before letters.
 struct TextHashNoCase {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const noexcept;
+  size_t operator()(std::string_view s) const;
 };
 struct TextEqualNoCase {
   using is_transparent = void;

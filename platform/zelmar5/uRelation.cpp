@@ -493,6 +493,19 @@ void TRelation::InsertColumn(int position, std::string name, FieldType type, int
   ++version_;
 }
 
+void TRelation::CopyColumnsOf(const TRelation& source) {
+  if (!columns_.empty()) throw EStaticSetError("Набор уже имеет поля", "CopyColumnsOf");
+  columns_.reserve(source.columns_.size());
+  for (const auto& from : source.columns_) {
+    auto column = std::make_unique<Column>(from->Name(), from->Type(), from->Size());
+    column->Reserve(columnRoom_);
+    column->Resize(columnSlots_);
+    columns_.push_back(std::move(column));
+  }
+  names_ = source.names_;
+  ++version_;
+}
+
 void TRelation::RemoveColumn(int index) {
   names_.Erase(columns_[static_cast<size_t>(index)]->Name());
   columns_.erase(columns_.begin() + index);

@@ -225,6 +225,9 @@ class TRelation {
   const Column& ColumnAt(int i) const { return *columns_[static_cast<size_t>(i)]; }
   int AddColumn(std::string name, FieldType type, int size = 0);  // values of existing slots are null
   void InsertColumn(int position, std::string name, FieldType type, int size = 0);
+  // Gives a relation without columns the columns of `source` (names, types, sizes; values null),
+  // in its order, taking its name index whole instead of indexing each name again.
+  void CopyColumnsOf(const TRelation& source);
   void RemoveColumn(int index);
   void MoveColumn(int from, int to);
   void RenameColumn(int index, std::string name);

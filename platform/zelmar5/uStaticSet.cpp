@@ -294,26 +294,43 @@ void TStaticSet::MoveField(TField& field, int position) {
   StructureChanged();
 }
 
+// A field of the same name, type, size, kind and presentation, belonging to no set.
+std::unique_ptr<TField> TStaticSet::CopyOfField(const TField& source) {
+  auto f = std::make_unique<TField>(source.FieldName(), source.DataType(), source.Size(), source.Kind());
+  f->label_ = source.label_;
+  f->required_ = source.required_;
+  f->readOnly_ = source.readOnly_;
+  f->visible_ = source.visible_;
+  f->editMask_ = source.editMask_;
+  f->displayFormat_ = source.displayFormat_;
+  f->editFormat_ = source.editFormat_;
+  f->validChars_ = source.validChars_;
+  f->restrictsChars_ = source.restrictsChars_;
+  f->tag_ = source.tag_;
+  return f;
+}
+
 void TStaticSet::AssignFields(const TStaticSet& source, std::string_view fieldNames) {
   if (Active()) throw EStaticSetError("Набор данных должен быть закрыт", "AssignFields");
   const std::vector<std::string> wanted = SplitNames(fieldNames);
   ClearFields();
+  if (wanted.empty()) {
+    // Every field: the columns come with their name index, which is not built again name by name.
+    rel_.CopyColumnsOf(source.rel_);
+    fields_.reserve(source.fields_.size());
+    for (const auto& src : source.fields_) {
+      auto f = CopyOfField(*src);
+      f->set_ = this;
+      f->column_ = static_cast<int>(fields_.size());
+      fields_.push_back(std::move(f));
+    }
+    StructureChanged();
+    return;
+  }
   for (const auto& src : source.fields_) {
-    if (!wanted.empty() &&
-        std::none_of(wanted.begin(), wanted.end(), [&](const std::string& n) { return SameText(n, src->FieldName()); }))
+    if (std::none_of(wanted.begin(), wanted.end(), [&](const std::string& n) { return SameText(n, src->FieldName()); }))
       continue;
-    auto f = std::make_unique<TField>(src->FieldName(), src->DataType(), src->Size(), src->Kind());
-    f->label_ = src->label_;
-    f->required_ = src->required_;
-    f->readOnly_ = src->readOnly_;
-    f->visible_ = src->visible_;
-    f->editMask_ = src->editMask_;
-    f->displayFormat_ = src->displayFormat_;
-    f->editFormat_ = src->editFormat_;
-    f->validChars_ = src->validChars_;
-    f->restrictsChars_ = src->restrictsChars_;
-    f->tag_ = src->tag_;
-    AttachField(std::move(f));
+    AttachField(CopyOfField(*src));
   }
 }
 

@@ -498,6 +498,7 @@ class TStaticSet : public HandleOwner {
   void CheckEditing(const TField& field) const;
   void CheckCanModify(const char* method) const;
   void ReindexFields();
+  static std::unique_ptr<TField> CopyOfField(const TField& source);
   void StructureChanged();
   void EnsureView() const;
   void RebuildView() const;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/belmaro/uText.h"
 #include "platform/com/uDateTime.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -1151,10 +1152,29 @@ TEST(StaticSet, AssignFieldsCopiesTheStructure) {
   Fill(source, kRows);
   source.FieldByName("Name").SetRequired(true);
   TStaticSet copy;
+  copy.AddField("Прежнее", FieldType::Integer);
   copy.AssignFields(source);
   EXPECT_EQ(copy.FieldNames(), source.FieldNames());
   EXPECT_TRUE(copy.FieldByName("Name").Required());
   EXPECT_EQ(copy.FieldByName("Name").Size(), 40);
+  EXPECT_EQ(copy.FindField("ПРЕЖНЕЕ"), nullptr) << "the fields the set had are replaced";
+  for (int i = 0; i < copy.FieldCount(); ++i) {
+    EXPECT_EQ(copy.FindField(UpperCase(copy.Fields(i).FieldName())), &copy.Fields(i)) << i;
+    EXPECT_EQ(copy.Fields(i).Index(), i);
+  }
+  // The copy's fields are its own: it grows, holds rows and outlives its source's structure.
+  EXPECT_EQ(copy.AddField("Extra", FieldType::Integer).Index(), source.FieldCount());
+  EXPECT_THROW(copy.AddField("name", FieldType::String, 5), EStaticSetError);
+  source.Close();
+  source.ClearFields();
+  copy.Open();
+  copy.Append();
+  copy.FieldByName("name").SetAsString("строка");
+  copy.FieldByName("EXTRA").SetAsInteger(7);
+  copy.Post();
+  EXPECT_EQ(copy.FieldByName("Name").AsString(), "строка");
+  EXPECT_EQ(copy.FieldByName("Extra").AsInteger(), 7);
+  Fill(source, kRows);
   TStaticSet part;
   part.AssignFields(source, "ID;Amount");
   EXPECT_EQ(part.FieldNames(), (std::vector<std::string>{"ID", "Amount"}));
