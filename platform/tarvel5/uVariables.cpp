@@ -49,6 +49,15 @@ void TVariables::Remove(std::string_view name) {
 }
 
 void TVariables::Assign(IVariables* source) {
+  if (auto* same = dynamic_cast<TVariables*>(source)) {
+    // A context is copied into every layer opened under it: the source's index comes along
+    // instead of being built again name by name.
+    if (same == this) return;
+    for (const auto& [name, value] : same->entries_) RefuseSelfHolding(static_cast<IVariables*>(this), name, value);
+    entries_ = same->entries_;
+    positions_ = same->positions_;
+    return;
+  }
   Entries copy;
   for (int32_t i = 0; source && i < source->Count(); ++i) {
     copy.emplace_back(source->NameAt(i), source->ValueAt(i));

@@ -41,6 +41,14 @@ TEST(Variables, NamesIgnoreCaseAndKeepTheirOrder) {
   EXPECT_TRUE(copy->Has("объект"));
   vars->Clear();
   EXPECT_EQ(copy->Get("Год").AsInt32(), 2021) << "a copy does not share the entries";
+  copy->Assign(copy.Get());
+  EXPECT_EQ(copy->Count(), 2) << "a collection assigned to itself stays as it was";
+  copy->Set("Новое", 3);
+  copy->Remove("ОБЪЕКТ");
+  EXPECT_EQ(copy->NameAt(1), "Новое");
+  EXPECT_EQ(copy->Get("ГОД").AsInt32(), 2021) << "the copied index follows the copy's own changes";
+  EXPECT_EQ(copy->Get("новое").AsInt32(), 3);
+  EXPECT_TRUE(vars->Get("Новое").IsNull());
   copy->Assign(nullptr);
   EXPECT_EQ(copy->Count(), 0);
 }
