@@ -158,6 +158,11 @@ TEST(NoCaseNameMap, FindsEveryNameInAnySpellingWhileItIsHeld) {
   map.Erase("kОД");
   EXPECT_EQ(map.Find("Наименование"), nullptr);
   EXPECT_EQ(*map.Find("НАЗВАНИЕ"), 5) << "a renamed entry answers to its new name in any case";
+  EXPECT_EQ(*map.Find("Название"), 5);
+  map.Rename("Название", "Наименование", 7);
+  EXPECT_EQ(*map.Find("Наименование"), 7) << "and can be named back";
+  EXPECT_EQ(map.Find("название"), nullptr);
+  map.Rename("НАИМЕНОВАНИЕ", "Название", 5);
   EXPECT_EQ(map.Find("\u212Aод"), nullptr);
   EXPECT_EQ(*map.Find("sТАТУС"), 1) << "the rest is found after an erasure";
   map.Clear();
