@@ -1,7 +1,6 @@
 #include "platform/tarvel5/uVariables.h"
 
 #include "platform/belmaro/uBaseExceptions.h"
-#include "platform/belmaro/uText.h"
 
 namespace mv {
 

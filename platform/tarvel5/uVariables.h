@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/belmaro/uNoCaseNameMap.h"
-#include "platform/belmaro/uText.h"
 #include "platform/belmaro/uValueCollections.h"
 #include "platform/com/uComObject.h"
 #include "platform/com/uVariant.h"

@@ -479,11 +479,16 @@ void TRelation::ShiftPositions(int from, int by) {
   });
 }
 
-void TRelation::InsertColumn(int position, std::string name, FieldType type, int size) {
-  if (names_.Find(name)) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
+std::unique_ptr<Column> TRelation::NewColumn(std::string name, FieldType type, int size) const {
   auto column = std::make_unique<Column>(std::move(name), type, size);
   column->Reserve(columnRoom_);
   column->Resize(columnSlots_);
+  return column;
+}
+
+void TRelation::InsertColumn(int position, std::string name, FieldType type, int size) {
+  if (names_.Find(name)) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
+  auto column = NewColumn(std::move(name), type, size);
   position = std::clamp(position, 0, ColumnCount());
   // Columns come and go one at a time while a set is described: the name index follows each
   // step instead of indexing every name again. Mostly by appending: no later position to shift.
@@ -496,12 +501,7 @@ void TRelation::InsertColumn(int position, std::string name, FieldType type, int
 void TRelation::CopyColumnsOf(const TRelation& source) {
   if (!columns_.empty()) throw EStaticSetError("Набор уже имеет поля", "CopyColumnsOf");
   columns_.reserve(source.columns_.size());
-  for (const auto& from : source.columns_) {
-    auto column = std::make_unique<Column>(from->Name(), from->Type(), from->Size());
-    column->Reserve(columnRoom_);
-    column->Resize(columnSlots_);
-    columns_.push_back(std::move(column));
-  }
+  for (const auto& from : source.columns_) columns_.push_back(NewColumn(from->Name(), from->Type(), from->Size()));
   names_ = source.names_;
   ++version_;
 }

@@ -315,6 +315,8 @@ class TRelation {
   RecBuf OldSlotOf(RecBuf record) const;
   void SetOldSlot(RecBuf record, RecBuf old);  // kNoBuffer drops the entry
   RecBuf AllocSlot(SlotUse use);
+  // A new all-null column sized for the slots the relation has and the room it keeps.
+  std::unique_ptr<Column> NewColumn(std::string name, FieldType type, int size) const;
   void ReserveColumns(size_t slots);
   void ResizeColumns(size_t slots);
   void ApplyStatus(RecBuf record, UpdateStatus status);
