@@ -136,13 +136,16 @@ void TDetailConditionController::Restrict(IParamValues& params, IVariables& cont
 
 void TEmptyDetailForNewDocController::Execute(IParamValues* params) {
   auto event = params->Get_Value("ОписаниеОграничений").AsInterface<IConditionEvent>();
-  TStaticSet& data = *header_->GetData();
-  if (!data.Active()) return;
-  const bool inserting = event && event->GetFlag() == 1 && data.State() == DataSetState::Insert;
+  if (HeaderRecordNotStored(*header_, event && event->GetFlag() == 1))
+    params->Set_Value("Результат", Variant(NoRowCondition()));
+}
+
+bool TEmptyDetailForNewDocController::HeaderRecordNotStored(ILayer& header, bool forQuery) {
+  TStaticSet& data = *header.GetData();
+  if (!data.Active()) return false;
+  const bool inserting = forQuery && data.State() == DataSetState::Insert;
   const bool unsaved = !data.IsEmpty() && data.GetUpdateStatus() == UpdateStatus::Inserted;
-  if (!inserting && !unsaved) return;
-  ComPtr<IConditionConstructor> constructor = GetConditionConstructor();
-  params->Set_Value("Результат", Variant(constructor->CreateCondition(coEqual, {Variant(int32_t{1}), Variant(int32_t{2})})));
+  return inserting || unsaved;
 }
 
 // --- deleting a header record ---

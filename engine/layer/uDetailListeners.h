@@ -98,6 +98,9 @@ class TEmptyDetailForNewDocController : public ComImplements<TBaseObject, IContr
  public:
   explicit TEmptyDetailForNewDocController(ILayer* header) : header_(header) {}
   void Execute(IParamValues* params) override;
+  // Whether the current record of `header` is not stored: inserted and not saved, or, for a
+  // restriction of the query that reads the detail (`forQuery`), still being inserted.
+  static bool HeaderRecordNotStored(ILayer& header, bool forQuery);
 
  private:
   ILayer* header_;

@@ -1212,10 +1212,26 @@ void TLayer::SetLayerRefParam() {
   contextParams_->Set("$Layer.LayerRef", Variant(ReferenceID(description_.Get())));
 }
 
+void TLayer::OpenWithoutStoredRows(IVariables* context, bool calculate) {
+  readsNoStoredRows_ = true;
+  try {
+    Open(context, calculate);
+  } catch (...) {
+    readsNoStoredRows_ = false;
+    throw;
+  }
+  readsNoStoredRows_ = false;
+}
+
 void TLayer::ReadRowsByQuery(bool& fieldListGiven) {
   TLayerOpenRequest request;
-  BuildRestriction(contextParams_.Get(), request.joins, &request.joinValues, request.filter, &request.filterValues,
-                   &request.holdsForNoRow);
+  if (readsNoStoredRows_) {
+    request.filter = ConditionSql(*NoRowCondition(), &request.filterValues);
+    request.holdsForNoRow = true;
+  } else {
+    BuildRestriction(contextParams_.Get(), request.joins, &request.joinValues, request.filter, &request.filterValues,
+                     &request.holdsForNoRow);
+  }
   ComPtr<IVariables> aggregates;
   request.groupBy = GroupingFields(*contextParams_, *description_, aggregates);
   request.aggregates = aggregates.Get();
@@ -1366,6 +1382,10 @@ ComPtr<IConditionConstructor> GetConditionConstructor() {
                          "TLayer.GetConditionConstructor: Не заригестрирован класс DocumentConditions.ConditionConstructor",
                          "GetConditionConstructor");
   return constructor;
+}
+
+ComPtr<IDocCondition> NoRowCondition() {
+  return GetConditionConstructor()->CreateCondition(coEqual, {Variant(int32_t{1}), Variant(int32_t{2})});
 }
 
 ComPtr<IVariables> CreateContextForLayer(ILayer* layer) {

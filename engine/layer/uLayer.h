@@ -291,6 +291,10 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   void SetCaseSensitive(bool on) { caseSensitive_ = on; }
   const std::string& CaptionAliasField() const { return captionAliasField_; }
   void SetCaptionAliasField(std::string field) { captionAliasField_ = std::move(field); }
+  // Open for a layer known to have no stored rows (the detail of a header record not yet
+  // stored): the layer opens as Open opens it, but reads under a restriction no row satisfies
+  // without asking its restriction handlers, whose conditions could only narrow that further.
+  void OpenWithoutStoredRows(IVariables* context, bool calculate);
   bool SystemAccess() const { return systemAccess_; }
   // BuildQueryFilter with every value of the restrictions a bound "?" parameter whose values are
   // appended to `joinValues` and `filterValues` (the query road of Open).
@@ -381,6 +385,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ComPtr<IVariables> extendedContext_;
   ComPtr<ILayerSolveContext> solveContext_;
   bool calculated_ = false;
+  bool readsNoStoredRows_ = false;  // during OpenWithoutStoredRows
   ComPtr<IUnknown> manager_;
   // Between this layer's BeginSave and its FinishSave or EndSave: a failure ends only a save it began.
   bool reportingSave_ = false;
@@ -434,6 +439,8 @@ ComPtr<IDocCondition> FireRestrictionEvent(ILayer& layer, std::string_view event
 // The registered condition constructor.
 // Raises "TLayer.GetConditionConstructor: Не заригестрирован класс DocumentConditions.ConditionConstructor".
 ComPtr<IConditionConstructor> GetConditionConstructor();
+// "1 = 2": the restriction no row satisfies.
+ComPtr<IDocCondition> NoRowCondition();
 
 // A new context for the layer, filled by the handlers of its "ПередачаПараметров" from its
 // context params (CreateContextForLayer of uVariablesUtils.h).

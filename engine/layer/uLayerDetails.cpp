@@ -301,12 +301,19 @@ void TLayerDetails::SetDetailEditMode(ILayer* detail, const DetailField& field, 
     detail->GetCustomizer()->SetEditMode(header_.GetCustomizer()->GetEditMode());
 }
 
-// Opens the detail with the empty-detail restriction connected for the time of opening.
+// Opens the detail with the empty-detail restriction connected for the time of opening. Under a
+// header record not stored the detail can read no row whatever its other restrictions say, so the
+// engine's own layer is not made to ask them: a header saving many new records opens a detail for
+// each.
 void TLayerDetails::OpenRestricted(ILayer* detail, IVariables* context) {
   if (!emptyDetailController_) emptyDetailController_ = MakeCom<TEmptyDetailForNewDocController>(&header_);
   detail->ConnectController(kLayerRestrictions, emptyDetailController_);
   try {
-    detail->Open(context, true);
+    auto* engineLayer = dynamic_cast<TLayer*>(detail);
+    if (engineLayer && TEmptyDetailForNewDocController::HeaderRecordNotStored(header_, true))
+      engineLayer->OpenWithoutStoredRows(context, true);
+    else
+      detail->Open(context, true);
   } catch (...) {
     detail->DisconnectController(kLayerRestrictions, emptyDetailController_.Get());
     throw;

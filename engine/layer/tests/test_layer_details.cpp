@@ -616,12 +616,21 @@ TEST_F(LayerDetails, RollbackOfTheHeaderRollsBackItsDetails) {
 }
 
 // A detail of a header record not stored yet can have no stored rows: it opens empty without a
-// statement. Once the record is stored, its detail reads its rows again.
-TEST_F(LayerDetails, ADetailOfARecordNotStoredYetOpensWithoutAStatement) {
+// statement, and without asking its restriction handlers, whose conditions could not make it
+// read any. Once the record is stored, its detail reads its rows again.
+TEST_F(LayerDetails, ADetailOfARecordNotStoredYetOpensWithoutAStatementOrItsRestrictions) {
   auto queries = MakeCom<TCountingQueryManager>(QueryAs<IHostQuery>(project_.Get()));
   dynamic_cast<TLayerDataAccess&>(*manager_->GetDataAccess(nullptr)).SetQueryManager(queries);
+  int restrictionsAsked = 0;
+  ComPtr<IController> countRestrictions = MakeController([&](IParamValues*) { ++restrictionsAsked; });
+  header_->ConnectController("СозданиеДетализации", MakeController([&](IParamValues* params) {
+                               params->Get_Value("Детализация").AsInterface<ILayer>()->ConnectController(
+                                   "ПолучениеОграниченийДляСлоя", countRestrictions);
+                             }));
   GoTo(1);
   EXPECT_EQ(Rows(*header_->GetDetail("Строки", false, false), "Сумма"), "11:100 12:150");
+  const int askedByAStoredRecord = restrictionsAsked;
+  EXPECT_GT(askedByAStoredRecord, 0);
   TStaticSet& docs = *header_->GetData();
   docs.Append();
   TField& id = docs.FieldByName("ID");
@@ -635,12 +644,14 @@ TEST_F(LayerDetails, ADetailOfARecordNotStoredYetOpensWithoutAStatement) {
   ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
   EXPECT_TRUE(lines->GetData()->IsEmpty());
   EXPECT_THAT(queries->selects, ::testing::IsEmpty());
+  EXPECT_EQ(restrictionsAsked, askedByAStoredRecord);
   AddRow(*lines, 41, "Сумма", 5.0);
   header_->CommitUpdates(false);
 
   ComPtr<ILayer> stored = header_->GetDetail("Строки", true, false);
   EXPECT_EQ(Rows(*stored, "Сумма"), "41:5");
   EXPECT_THAT(queries->selects, ::testing::Not(::testing::IsEmpty()));
+  EXPECT_EQ(restrictionsAsked, 2 * askedByAStoredRecord);
 }
 
 TEST_F(LayerDetails, DeletingAHeaderRecordDeletesItsDetailRows) {
