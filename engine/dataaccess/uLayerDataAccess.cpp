@@ -88,16 +88,10 @@ void WidenTextFields(const TSelectSource& layer, const TShapeIndex& shape, TStat
   }
 }
 
-// A column of the dataset and the name of the result column it takes.
-struct TColumnName {
-  int index;
-  std::string name;
-};
-
-// How the rows come straight into the dataset: its columns named after the result columns they
-// take, and the column that takes the layer's ID (-1 for none).
+// How the rows come straight into the dataset: the column of the dataset each result column
+// goes to, by the result column's name, and the column that takes the layer's ID (-1 for none).
 struct TStraightPlan {
-  std::vector<TColumnName> names;
+  TRelation::TIntakeNames intake;
   int layerRef = -1;
 };
 
@@ -119,14 +113,12 @@ std::optional<TStraightPlan> StraightPlan(const TResultShape& shape, const TShap
         !columnTaken.insert(column->name).second)
       return std::nullopt;
     fieldTaken[static_cast<size_t>(index)] = true;
-    plan.names.push_back({index, column->name});
+    plan.intake[column->name] = index;
   }
   for (const TResultColumn& column : shape) {
     const int index = rel.FindColumn(column.name);
-    if (index >= 0 && std::none_of(plan.names.begin(), plan.names.end(), [&](const TColumnName& n) {
-          return n.index == index && SameText(n.name, column.name);
-        }))
-      return std::nullopt;
+    const int* taker = plan.intake.Find(column.name);
+    if (index >= 0 && (!taker || *taker != index)) return std::nullopt;
   }
   if (!mapping.layerRefField.empty()) {
     plan.layerRef = rel.FindColumn(mapping.layerRefField);
@@ -137,27 +129,17 @@ std::optional<TStraightPlan> StraightPlan(const TResultShape& shape, const TShap
   return plan;
 }
 
-// For the time of a fetch the query manager, which matches columns by name, finds each field under
-// the name of the column it takes; the names come back however the fetch ends.
-class TNamedAfterColumns {
+// For the time of a fetch the query manager, which matches columns by name, finds each field by
+// the name of the result column it takes; the fields keep their own names.
+class TIntakeNamesGuard {
  public:
-  TNamedAfterColumns(TRelation& rel, const std::vector<TColumnName>& names) : rel_(rel) {
-    for (const TColumnName& name : names) {
-      const std::string& own = rel_.ColumnAt(name.index).Name();
-      if (own == name.name) continue;  // named so already (the system fields mostly)
-      own_.push_back({name.index, own});
-      rel_.RenameColumn(name.index, name.name);
-    }
-  }
-  ~TNamedAfterColumns() {
-    for (const TColumnName& name : own_) rel_.RenameColumn(name.index, name.name);
-  }
-  TNamedAfterColumns(const TNamedAfterColumns&) = delete;
-  TNamedAfterColumns& operator=(const TNamedAfterColumns&) = delete;
+  TIntakeNamesGuard(TRelation& rel, const TRelation::TIntakeNames& names) : rel_(rel) { rel_.SetIntakeNames(&names); }
+  ~TIntakeNamesGuard() { rel_.SetIntakeNames(nullptr); }
+  TIntakeNamesGuard(const TIntakeNamesGuard&) = delete;
+  TIntakeNamesGuard& operator=(const TIntakeNamesGuard&) = delete;
 
  private:
   TRelation& rel_;
-  std::vector<TColumnName> own_;
 };
 
 // What the mapping does once its rows are in: the layer's ID written (as a number, the way the
@@ -378,7 +360,7 @@ bool TLayerDataAccess::ReadStraight(const TSelectSource& layer, TStaticSet& data
   data.Open();
   if (!request.holdsForNoRow) {
     const TBoundStatement bound = BoundSelect(sql, request);
-    const TNamedAfterColumns named(data.Relation(), plan->names);
+    const TIntakeNamesGuard intake(data.Relation(), plan->intake);
     queryManager_->FetchInto(bound.sql, bound.params, data);
   }
   FinishRows(data, plan->layerRef, layer.id);

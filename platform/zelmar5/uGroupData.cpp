@@ -1481,8 +1481,8 @@ void ApplyPumpData(TStaticSet& target, TStaticSet& source, std::optional<UpdateS
   TRelation& rel = target.Relation();
   TRelation& src = source.Relation();
   std::vector<std::pair<Column*, const Column*>> columns;
-  for (int i = 0; i < rel.ColumnCount(); ++i)
-    if (const int s = src.FindColumn(rel.ColumnAt(i).Name()); s >= 0) columns.emplace_back(&rel.ColumnAt(i), &src.ColumnAt(s));
+  for (int s = 0; s < src.ColumnCount(); ++s)
+    if (const int t = rel.IntakeColumn(src.ColumnAt(s).Name()); t >= 0) columns.emplace_back(&rel.ColumnAt(t), &src.ColumnAt(s));
   const std::vector<RecBuf> rows = source.VisibleRecords();
   std::vector<RecBuf> added;
   added.reserve(rows.size());

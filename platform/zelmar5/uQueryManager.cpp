@@ -103,7 +103,7 @@ size_t FillSet(FbResultSet& rows, TStaticSet& target, size_t expected) {
   rel.Reserve(rel.SlotCapacity() + expected);
   std::vector<ColumnCopy> copies;
   for (int i = 0; i < rows.ColumnCount(); ++i)
-    if (const int to = rel.FindColumn(rows.Columns()[i].name); to >= 0)
+    if (const int to = rel.IntakeColumn(rows.Columns()[i].name); to >= 0)
       copies.push_back({i, &rel.ColumnAt(to), CopyFor(rows.Columns()[i], rel.ColumnAt(to))});
   std::string scratch;
   size_t count = 0;

@@ -534,6 +534,12 @@ int TRelation::FindColumn(std::string_view name) const {
   return position ? *position : -1;
 }
 
+int TRelation::IntakeColumn(std::string_view name) const {
+  if (!intakeNames_) return FindColumn(name);
+  const int* position = intakeNames_->Find(name);
+  return position ? *position : -1;
+}
+
 TSector TRelation::SectorByName(std::string_view name) {
   const int i = FindColumn(name);
   if (i < 0) throw EStaticSetError("Поле \"" + std::string(name) + "\" не найдено", "SectorByName");

@@ -232,6 +232,14 @@ class TRelation {
   void MoveColumn(int from, int to);
   void RenameColumn(int index, std::string name);
   int FindColumn(std::string_view name) const;  // without regard to case; -1 when absent
+  // Names under which values come in from another set's columns (a fetch's result columns, a
+  // pumped set's columns) when they are not the columns' own: while they are set, a name leads to
+  // the column they give it, and a name they lack to none. They are the caller's and must outlive
+  // their use; null brings back the columns' own names.
+  using TIntakeNames = TNoCaseNameMap<int>;
+  void SetIntakeNames(const TIntakeNames* names) { intakeNames_ = names; }
+  // The column that takes values brought in under `name`, without regard to case; -1 for none.
+  int IntakeColumn(std::string_view name) const;
   TSector SectorByName(std::string_view name);  // raises when absent
   TSector FindSector(std::string_view name);    // invalid when absent
   TSector SectorAt(int index) { return TSector(this, index); }
@@ -327,6 +335,7 @@ class TRelation {
 
   std::vector<std::unique_ptr<Column>> columns_;
   TNoCaseNameMap<int> names_;  // column positions
+  const TIntakeNames* intakeNames_ = nullptr;
   // Per slot, 4 + 1 bytes: generation and status bits. Old-values slots only for changed records.
   std::vector<uint32_t> gens_;
   std::unordered_map<RecBuf, RecBuf> olds_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include "platform/belmaro/uLog.h"
 #include "platform/com/uComObject.h"
@@ -64,6 +65,34 @@ TEST_P(QueryManagerTest, TheAliasIndexFillsASet) {
   EXPECT_EQ(index.FieldByName("TextAlias").AsString(), "Бюджет.Расходы");
   EXPECT_EQ(index.FieldByName("Alias").DataType(), FieldType::String);
   EXPECT_FALSE(index.UpdatesPending());
+}
+
+// A set may take a result's columns under names that are not its fields' own, as a read into a
+// layer's fields takes the table's columns: a fetch and a pump fill the fields the names give,
+// leave out a column the names lack even where a field has its name, and the fields keep theirs.
+TEST_P(QueryManagerTest, IntakeNamesLeadColumnsToFieldsOfOtherNames) {
+  manager_->Execute("insert into Probe (ID, Name, Small) values (1, 'один', 5)", {});
+  TRelation::TIntakeNames intake;
+  intake["ID"] = 0;
+  intake["name"] = 1;
+  const auto takeRows = [&](const std::function<void(TStaticSet&)>& fill) {
+    TStaticSet rows;
+    rows.AddField("Код", FieldType::Integer);
+    rows.AddField("Имя", FieldType::String, 20);
+    rows.AddField("SMALL", FieldType::Integer);
+    rows.Open();
+    rows.Relation().SetIntakeNames(&intake);
+    fill(rows);
+    rows.Relation().SetIntakeNames(nullptr);
+    rows.First();
+    return rows.FieldByName("Код").AsString() + "|" + rows.FieldByName("Имя").AsString() + "|" +
+           (rows.FieldByName("Small").IsNull() ? "null" : "taken");
+  };
+  EXPECT_EQ(takeRows([&](TStaticSet& rows) { manager_->FetchInto("select ID, Name, Small from Probe", {}, rows); }),
+            "1|один|null");
+  TStaticSet result;
+  manager_->FetchInto("select ID, Name, Small from Probe", {}, result);
+  EXPECT_EQ(takeRows([&](TStaticSet& rows) { rows.PumpData(result, UpdateStatus::Unmodified); }), "1|один|null");
 }
 
 TEST_P(QueryManagerTest, ALeasedQueryManagerServesOneReadOnly) {
