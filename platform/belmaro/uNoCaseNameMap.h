@@ -58,27 +58,6 @@ class TNoCaseNameMap {
     byName_.erase(it);
   }
 
-  // The entry named `from` (in any case) is named `to` from now on, with `value`; made when none.
-  // The caller has checked that no other entry has the name `to`.
-  // The entry's nodes in both indexes are re-keyed rather than freed and made again: a data
-  // access renames a set's columns after a result's and back on every read.
-  void Rename(std::string_view from, const std::string& to, Value value) {
-    auto found = byName_.find(from);
-    if (found == byName_.end()) {
-      (*this)[to] = std::move(value);
-      return;
-    }
-    auto spelling = bySpelling_.extract(std::string_view(found->first));
-    auto entry = byName_.extract(found);
-    entry.key() = to;
-    entry.mapped() = std::move(value);
-    auto placed = byName_.insert(std::move(entry)).position;
-    spelling.key() = placed->first;
-    spelling.mapped() = &placed->second;
-    bySpelling_.insert(std::move(spelling));
-    held_.Add(to);
-  }
-
   void Clear() {
     bySpelling_.clear();
     byName_.clear();

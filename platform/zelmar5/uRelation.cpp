@@ -521,14 +521,6 @@ void TRelation::MoveColumn(int from, int to) {
   RebuildNameIndex();
 }
 
-void TRelation::RenameColumn(int index, std::string name) {
-  if (const int* other = names_.Find(name); other && *other != index)
-    throw EStaticSetError("Поле " + name + " уже существует", "RenameColumn");
-  Column& column = *columns_[static_cast<size_t>(index)];
-  names_.Rename(column.Name(), name, index);
-  column.SetName(std::move(name));
-}
-
 int TRelation::FindColumn(std::string_view name) const {
   const int* position = names_.Find(name);
   return position ? *position : -1;

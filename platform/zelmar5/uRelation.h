@@ -96,7 +96,6 @@ class Column {
   ~Column();
 
   const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
   FieldType Type() const { return type_; }
   StorageKind Kind() const { return kind_; }
   int Size() const { return size_; }
@@ -230,7 +229,6 @@ class TRelation {
   void CopyColumnsOf(const TRelation& source);
   void RemoveColumn(int index);
   void MoveColumn(int from, int to);
-  void RenameColumn(int index, std::string name);
   int FindColumn(std::string_view name) const;  // without regard to case; -1 when absent
   // Names under which values come in from another set's columns (a fetch's result columns, a
   // pumped set's columns) when they are not the columns' own: while they are set, a name leads to

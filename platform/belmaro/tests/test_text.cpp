@@ -137,7 +137,7 @@ TEST(Text, CaseInsensitiveMapsFindAnySpelling) {
 
 // Names whose case variants take other bytes ("ſ" and "s", the Kelvin sign and "k") or letters
 // from both alphabets: each is found by any spelling while it is held, also after other names
-// were renamed, erased or the map cleared, and not after it is gone.
+// were erased or the map cleared, and not after it is gone.
 TEST(NoCaseNameMap, FindsEveryNameInAnySpellingWhileItIsHeld) {
   TNoCaseNameMap<int> map;
   EXPECT_EQ(map.Find("ID"), nullptr) << "an empty map holds nothing";
@@ -154,16 +154,9 @@ TEST(NoCaseNameMap, FindsEveryNameInAnySpellingWhileItIsHeld) {
     const int* found = map.Find(c.spelling);
     EXPECT_EQ(found ? *found : 0, c.value) << c.spelling;
   }
-  map.Rename("наименование", "Название", 5);
   map.Erase("kОД");
-  EXPECT_EQ(map.Find("Наименование"), nullptr);
-  EXPECT_EQ(*map.Find("НАЗВАНИЕ"), 5) << "a renamed entry answers to its new name in any case";
-  EXPECT_EQ(*map.Find("Название"), 5);
-  map.Rename("Название", "Наименование", 7);
-  EXPECT_EQ(*map.Find("Наименование"), 7) << "and can be named back";
-  EXPECT_EQ(map.Find("название"), nullptr);
-  map.Rename("НАИМЕНОВАНИЕ", "Название", 5);
   EXPECT_EQ(map.Find("\u212Aод"), nullptr);
+  EXPECT_EQ(*map.Find("наименование"), 3);
   EXPECT_EQ(*map.Find("sТАТУС"), 1) << "the rest is found after an erasure";
   map.Clear();
   EXPECT_EQ(map.Find("ſтатус"), nullptr);

@@ -62,27 +62,22 @@ TEST(StaticSet, FieldsByNameWithoutRegardToCase) {
   EXPECT_THROW(set.AddField("идзаголовка", FieldType::String), EStaticSetError);
 }
 
-// Columns inserted and removed in the middle and renamed: every name still finds its own column,
-// a name gone finds none and a taken one is refused.
-TEST(StaticSet, ColumnNamesFollowInsertsRemovalsAndRenames) {
+// Columns inserted and removed in the middle: every name still finds its own column, a name gone
+// finds none and a taken one is refused.
+TEST(StaticSet, ColumnNamesFollowInsertsAndRemovals) {
   TRelation rel;
   for (const char* name : {"A", "B", "C"}) rel.AddColumn(name, FieldType::Integer, 0);
   rel.InsertColumn(1, "Новый", FieldType::String, 10);  // A Новый B C
   rel.InsertColumn(0, "Первый", FieldType::Integer, 0);  // Первый A Новый B C
   rel.RemoveColumn(2);                                   // Первый A B C
-  rel.RenameColumn(2, "b2");                             // Первый A b2 C
   EXPECT_EQ(rel.ColumnCount(), 4);
   for (int i = 0; i < rel.ColumnCount(); ++i) EXPECT_EQ(rel.FindColumn(rel.ColumnAt(i).Name()), i) << i;
-  EXPECT_EQ(rel.FindColumn("B2"), 2);
+  EXPECT_EQ(rel.FindColumn("b"), 2);
   EXPECT_EQ(rel.FindColumn("первый"), 0);
-  for (const char* gone : {"Новый", "B"}) EXPECT_EQ(rel.FindColumn(gone), -1) << gone;
-  EXPECT_THROW(rel.RenameColumn(0, "c"), EStaticSetError);
+  EXPECT_EQ(rel.FindColumn("Новый"), -1);
   EXPECT_THROW(rel.InsertColumn(0, "a", FieldType::Integer, 0), EStaticSetError);
-  rel.RenameColumn(3, "c");  // its own name in another case
-  EXPECT_EQ(rel.FindColumn("C"), 3);
-  EXPECT_EQ(rel.FindColumn("c"), 3);
-  rel.RemoveColumn(0);  // A b2 c: exact and other spellings alike move up
-  for (const auto& [name, position] : {std::pair{"A", 0}, {"a", 0}, {"b2", 1}, {"B2", 1}, {"c", 2}, {"C", 2}})
+  rel.RemoveColumn(0);  // A B C: exact and other spellings alike move up
+  for (const auto& [name, position] : {std::pair{"A", 0}, {"a", 0}, {"B", 1}, {"b", 1}, {"C", 2}, {"c", 2}})
     EXPECT_EQ(rel.FindColumn(name), position) << name;
   EXPECT_EQ(rel.FindColumn("Первый"), -1);
 }
