@@ -63,6 +63,7 @@ int TEventedObject::SearchPoint(std::string_view eventName) {
     if (name.size() == eventName.size() && std::memcmp(name.data(), eventName.data(), eventName.size()) == 0)
       return static_cast<int>(i);
   }
+  if (!pointNames_.MayHold(eventName)) return -1;
   auto known = otherSpellings_.find(eventName);
   if (known == otherSpellings_.end()) {
     constexpr size_t kMaxSpellings = 256;  // names made up at run time must not grow it for ever
@@ -77,6 +78,7 @@ int TEventedObject::SearchPoint(std::string_view eventName) {
 TEventedObject::EventPoint& TEventedObject::PointFor(std::string_view eventName) {
   if (EventPoint* point = FindPoint(eventName)) return *point;
   points_.push_back(EventPoint{std::string(eventName), {}, false});
+  pointNames_.Add(eventName);
   otherSpellings_.clear();
   recentNames_.reset();
   EventsChanged();
@@ -232,6 +234,7 @@ void TEventedObject::Finalize() {
   auto points = std::move(points_);  // released after the object's state is consistent again
   auto aspects = std::move(aspects_);
   points_.clear();
+  pointNames_.Clear();
   otherSpellings_.clear();
   recentNames_.reset();
   aspects_.clear();
@@ -274,6 +277,7 @@ void TEventedObject::CopyConnectionsFrom(IConnectionPoints* source) {
       created->Set_Disabled(false);
       target = created.Get();
       points_.push_back(EventPoint{eventName, std::move(created), false});
+      pointNames_.Add(eventName);
       otherSpellings_.clear();
       recentNames_.reset();
       EventsChanged();

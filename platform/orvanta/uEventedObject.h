@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/belmaro/uBaseObject.h"
+#include "platform/belmaro/uNoCaseNameFilter.h"
 #include "platform/orvanta/uControllerItf.h"
 
 namespace mv {
@@ -109,6 +110,10 @@ class TEventedObject : public ComImplements<TBaseObject, IEventedObject, IConnec
   int SearchPoint(std::string_view eventName);
 
   std::vector<EventPoint> points_;
+  // The names of points_: a name no point has in any letter case (most events a new object is
+  // asked about before anything is connected to them) is mostly told so without comparing it
+  // with every point's name.
+  TNoCaseNameFilter pointNames_;
   // Names fired in a spelling no point has exactly (another letter case, or no such event):
   // the index of their point, or -1. Forgotten whenever a point is added.
   std::unordered_map<std::string, int, SpellingHash, std::equal_to<>> otherSpellings_;

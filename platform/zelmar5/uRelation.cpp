@@ -464,8 +464,15 @@ TRelation::~TRelation() {
 }
 
 void TRelation::RebuildNameIndex() {
-  names_.Clear();
-  for (size_t i = 0; i < columns_.size(); ++i) names_[columns_[i]->Name()] = static_cast<int>(i);
+  auto names = std::make_shared<TNoCaseNameMap<int>>();
+  for (size_t i = 0; i < columns_.size(); ++i) (*names)[columns_[i]->Name()] = static_cast<int>(i);
+  names_ = std::move(names);
+}
+
+TNoCaseNameMap<int>& TRelation::OwnNames() {
+  if (!names_) names_ = std::make_shared<TNoCaseNameMap<int>>();
+  else if (names_.use_count() > 1) names_ = std::make_shared<TNoCaseNameMap<int>>(*names_);
+  return *names_;
 }
 
 int TRelation::AddColumn(std::string name, FieldType type, int size) {
@@ -474,7 +481,7 @@ int TRelation::AddColumn(std::string name, FieldType type, int size) {
 }
 
 void TRelation::ShiftPositions(int from, int by) {
-  names_.ForEach([&](const std::string&, int& position) {
+  OwnNames().ForEach([&](const std::string&, int& position) {
     if (position >= from) position += by;
   });
 }
@@ -487,14 +494,14 @@ std::unique_ptr<Column> TRelation::NewColumn(std::string name, FieldType type, i
 }
 
 void TRelation::InsertColumn(int position, std::string name, FieldType type, int size) {
-  if (names_.Find(name)) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
+  if (FindColumn(name) >= 0) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
   auto column = NewColumn(std::move(name), type, size);
   position = std::clamp(position, 0, ColumnCount());
   // Columns come and go one at a time while a set is described: the name index follows each
   // step instead of indexing every name again. Mostly by appending: no later position to shift.
   if (position < ColumnCount()) ShiftPositions(position, 1);
   columns_.insert(columns_.begin() + position, std::move(column));
-  names_[columns_[static_cast<size_t>(position)]->Name()] = position;
+  OwnNames()[columns_[static_cast<size_t>(position)]->Name()] = position;
   ++version_;
 }
 
@@ -507,7 +514,7 @@ void TRelation::CopyColumnsOf(const TRelation& source) {
 }
 
 void TRelation::RemoveColumn(int index) {
-  names_.Erase(columns_[static_cast<size_t>(index)]->Name());
+  OwnNames().Erase(columns_[static_cast<size_t>(index)]->Name());
   columns_.erase(columns_.begin() + index);
   ShiftPositions(index + 1, -1);
   ++version_;
@@ -522,7 +529,7 @@ void TRelation::MoveColumn(int from, int to) {
 }
 
 int TRelation::FindColumn(std::string_view name) const {
-  const int* position = names_.Find(name);
+  const int* position = names_ ? names_->Find(name) : nullptr;
   return position ? *position : -1;
 }
 

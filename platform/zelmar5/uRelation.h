@@ -328,11 +328,16 @@ class TRelation {
   void ApplyStatus(RecBuf record, UpdateStatus status);
   void SettleAll(bool accept);
   void RebuildNameIndex();
+  // The name index, made this relation's own before its columns change.
+  TNoCaseNameMap<int>& OwnNames();
   // Every column position from `from` on moves by `by` (a column inserted or removed before them).
   void ShiftPositions(int from, int by);
 
   std::vector<std::unique_ptr<Column>> columns_;
-  TNoCaseNameMap<int> names_;  // column positions
+  // Column positions; none before the first column. A relation given the columns of another
+  // shares that one's index until either changes its columns: every layer made from a
+  // description copies its sets' columns.
+  std::shared_ptr<TNoCaseNameMap<int>> names_;
   const TIntakeNames* intakeNames_ = nullptr;
   // Per slot, 4 + 1 bytes: generation and status bits. Old-values slots only for changed records.
   std::vector<uint32_t> gens_;

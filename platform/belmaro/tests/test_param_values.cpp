@@ -57,6 +57,15 @@ TEST(ParamValues, CloneIsIndependentAndAssignMerges) {
   target->Assign(copy.Get());
   EXPECT_EQ(target->Names(), (std::vector<std::string>{"В", "А", "Объект", "Б"}));
   EXPECT_EQ(target->Get_AsInteger("А"), 2);
+
+  // A copy and a cleared collection find their names in any letter case.
+  copy->Set_Value("объект", "заменён");
+  EXPECT_EQ(copy->Names(), (std::vector<std::string>{"А", "Объект", "Б"}));
+  copy->Clear();
+  copy->Set_Value("а", int32_t{4});
+  copy->Set_Value("А", int32_t{5});
+  EXPECT_EQ(copy->Names(), (std::vector<std::string>{"а"}));
+  EXPECT_EQ(copy->Get_AsInteger("а"), 5);
 }
 
 TEST(ParamValues, CloneParamsCopiesInOrderAndStillRefusesCycles) {

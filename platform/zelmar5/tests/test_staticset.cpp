@@ -82,6 +82,34 @@ TEST(StaticSet, ColumnNamesFollowInsertsAndRemovals) {
   EXPECT_EQ(rel.FindColumn("Первый"), -1);
 }
 
+// Relations given another's columns share its name index: a change of the columns of any one of
+// them leaves the others finding theirs where they are.
+TEST(StaticSet, CopiedColumnsAreFoundInEachRelationAfterAnyOfThemChanges) {
+  TRelation source;
+  for (const char* name : {"A", "B", "C"}) source.AddColumn(name, FieldType::Integer, 0);
+  TRelation inserted, removed, moved;
+  for (TRelation* copy : {&inserted, &removed, &moved}) copy->CopyColumnsOf(source);
+  inserted.InsertColumn(0, "Новый", FieldType::String, 10);  // Новый A B C
+  removed.RemoveColumn(1);                                    // A C
+  moved.MoveColumn(0, 2);                                     // B C A
+  const auto expect = [](const TRelation& rel, std::vector<std::string> names) {
+    ASSERT_EQ(rel.ColumnCount(), static_cast<int>(names.size()));
+    for (int i = 0; i < rel.ColumnCount(); ++i) {
+      EXPECT_EQ(rel.ColumnAt(i).Name(), names[static_cast<size_t>(i)]);
+      EXPECT_EQ(rel.FindColumn(LowerCase(names[static_cast<size_t>(i)])), i) << names[static_cast<size_t>(i)];
+    }
+  };
+  expect(source, {"A", "B", "C"});
+  expect(inserted, {"Новый", "A", "B", "C"});
+  expect(removed, {"A", "C"});
+  expect(moved, {"B", "C", "A"});
+  EXPECT_EQ(source.FindColumn("Новый"), -1);
+  EXPECT_EQ(removed.FindColumn("B"), -1);
+  source.RemoveColumn(0);
+  expect(source, {"B", "C"});
+  expect(inserted, {"Новый", "A", "B", "C"});
+}
+
 TEST(StaticSet, SetsAndFieldsTravelAsHandlesThatDieWithThem) {
   int64_t setHandle = 0, fieldHandle = 0;
   {
