@@ -1,5 +1,8 @@
 #include "controllers/uLayerFieldsConditionController.h"
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "controllers/uLayerHelpers.h"
@@ -55,20 +58,41 @@ namespace {
 
 using FieldInfo = TLayerFieldsConditionController::FieldInfo;
 
+// The rest of `text` after its first `characters` characters.
+std::string_view AfterCharacters(std::string_view text, size_t characters) {
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (characters == 0) break;
+    --characters;
+  }
+  return text.substr(i);
+}
+
 // The fields of the layer's description that `params` give a value under "$Layer." + prefix +
 // field name, read before any of them is restricted: a link field's restriction walks other
 // descriptions. A field without a value is not read past its name.
 std::vector<FieldInfo> GivenFields(ILayer& layer, IVariables* params, const std::string& prefix) {
   std::vector<FieldInfo> fields;
   ComPtr<ILayerDescription> description = layer.GetDescription();
-  if (!description) return fields;
+  if (!description || !params) return fields;
+  // A context names a few of a layer's fields: its names are walked, not the description's, and
+  // the fields found keep the description's order.
   ComPtr<ILayerFieldsDescription> cursor = description->Fields();
-  for (cursor->First(); !cursor->Eof(); cursor->Next()) {
-    std::string name = cursor->Get_FieldName();
-    if (!ParamHasValue(params, "$Layer." + prefix + name)) continue;
-    fields.push_back({std::move(name), cursor->Get_FieldType(), cursor->Get_FieldRole(), cursor->Get_Mask(),
-                      cursor->Get_DBName(), cursor->Get_FieldSize()});
+  const std::string lead = "$Layer." + prefix;
+  const size_t leadCharacters = CharacterCount(lead);
+  std::vector<std::pair<int, FieldInfo>> found;
+  for (int32_t i = 0; i < params->Count(); ++i) {
+    const std::string name = params->NameAt(i);
+    if (!StartsText(lead, name) || !ParamHasValue(params, name)) continue;
+    if (!cursor->Find(std::string(AfterCharacters(name, leadCharacters)))) continue;
+    found.emplace_back(cursor->Data().RecNo(), FieldInfo{cursor->Get_FieldName(), cursor->Get_FieldType(),
+                                                         cursor->Get_FieldRole(), cursor->Get_Mask(),
+                                                         cursor->Get_DBName(), cursor->Get_FieldSize()});
   }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  fields.reserve(found.size());
+  for (auto& [position, field] : found) fields.push_back(std::move(field));
   return fields;
 }
 

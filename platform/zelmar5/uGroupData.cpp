@@ -1488,11 +1488,9 @@ void ApplyPumpData(TStaticSet& target, TStaticSet& source, std::optional<UpdateS
   added.reserve(rows.size());
   rel.Reserve(rel.SlotCapacity() + rows.size());
   try {
-    for (RecBuf s : rows) {
-      const RecBuf r = rel.AppendRecord();
-      added.push_back(r);
-      for (auto& [to, from] : columns) to->CopyValueFrom(*from, s, r);
-    }
+    for (size_t i = 0; i < rows.size(); ++i) added.push_back(rel.AppendRecord());
+    // Column by column: each column's kinds are compared once, not once a row.
+    for (auto& [to, from] : columns) to->CopyValuesFrom(*from, rows, added);
   } catch (...) {
     std::sort(added.begin(), added.end());
     rel.RemoveRecordsIf([&](RecBuf r) { return std::binary_search(added.begin(), added.end(), r); });

@@ -416,6 +416,31 @@ void Column::CopyValueFrom(const Column& src, RecBuf from, RecBuf to) {
   Set(to, src.Get(from));
 }
 
+void Column::CopyValuesFrom(const Column& src, std::span<const RecBuf> from, std::span<const RecBuf> to) {
+  if (src.kind_ != kind_ || (src.type_ == FieldType::Currency) != (type_ == FieldType::Currency)) {
+    for (size_t k = 0; k < from.size(); ++k) CopyValueFrom(src, from[k], to[k]);
+    return;
+  }
+  const auto copy = [&](auto put) {
+    for (size_t k = 0; k < from.size(); ++k) {
+      if (src.nulls_.IsNull(from[k])) {
+        SetNull(to[k]);
+        continue;
+      }
+      put(from[k], to[k]);
+      nulls_.SetNotNull(to[k]);
+    }
+  };
+  switch (kind_) {
+    case StorageKind::Int32: copy([&](RecBuf f, RecBuf t) { i32_[t] = src.i32_[f]; }); break;
+    case StorageKind::Int64: copy([&](RecBuf f, RecBuf t) { i64_[t] = src.i64_[f]; }); break;
+    case StorageKind::Float64: copy([&](RecBuf f, RecBuf t) { f64_[t] = src.f64_[f]; }); break;
+    case StorageKind::Bool: copy([&](RecBuf f, RecBuf t) { b_[t] = src.b_[f]; }); break;
+    case StorageKind::Text: copy([&](RecBuf f, RecBuf t) { text_.Set(t, CutToSize(src.text_.Get(f))); }); break;
+    case StorageKind::Var: copy([&](RecBuf f, RecBuf t) { var_[t] = src.var_[f]; }); break;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // TSector
 

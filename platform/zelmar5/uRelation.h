@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -127,6 +128,8 @@ class Column {
   bool SameValue(RecBuf a, RecBuf b) const;  // both null, or equal values
   void CopyValue(RecBuf from, RecBuf to);
   void CopyValueFrom(const Column& src, RecBuf from, RecBuf to);  // any kinds
+  // CopyValueFrom(src, from[k], to[k]) for every k, the kinds compared once for all of them.
+  void CopyValuesFrom(const Column& src, std::span<const RecBuf> from, std::span<const RecBuf> to);
 
   // Raw arrays, indexed by buffer (for tight loops).
   // The null flags as bits (see NullFlags::IsNull(words, buffer)).
