@@ -114,7 +114,6 @@ std::vector<std::pair<std::string, Variant>>::iterator TParamValues::FindEntry(s
   // spelling is tried first, without folding.
   auto exact = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == name; });
   if (exact != entries_.end()) return exact;
-  if (!held_.MayHold(name)) return entries_.end();
   return std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return SameText(e.first, name); });
 }
 
@@ -133,7 +132,6 @@ void TParamValues::Set_Value(std::string_view name, const Variant& value) {
   // An event's parameters are a handful: room for them at once rather than growing 1, 2, 4.
   if (entries_.empty()) entries_.reserve(4);
   entries_.emplace_back(std::string(name), value);
-  held_.Add(name);
 }
 
 bool TParamValues::HasValue(std::string_view name) { return FindEntry(name) != entries_.end(); }
@@ -154,16 +152,12 @@ void TParamValues::VisitValues(const std::function<void(const std::string& name,
   for (const auto& [name, value] : entries_) visit(name, value);
 }
 
-void TParamValues::Clear() {
-  entries_.clear();
-  held_.Clear();
-}
+void TParamValues::Clear() { entries_.clear(); }
 int32_t TParamValues::GetCount() { return static_cast<int32_t>(entries_.size()); }
 
 ComPtr<IObject> TParamValues::Clone() {
   auto copy = MakeCom<TParamValues>();
   copy->entries_ = entries_;
-  copy->held_ = held_;
   return copy;
 }
 

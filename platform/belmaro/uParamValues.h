@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/belmaro/uBaseObject.h"
-#include "platform/belmaro/uNoCaseNameFilter.h"
 #include "platform/belmaro/uValueCollections.h"
 
 namespace mv {
@@ -68,9 +67,6 @@ class TParamValues : public ComImplements<TAbstractParamValues> {
  private:
   std::vector<std::pair<std::string, Variant>>::iterator FindEntry(std::string_view name);
   std::vector<std::pair<std::string, Variant>> entries_;
-  // The names of entries_: a name set for the first time is mostly told absent without
-  // comparing it with every name held in any letter case.
-  TNoCaseNameFilter held_;
 };
 
 // A new collection holding the same names and values as `source` (or an empty one).

@@ -309,7 +309,12 @@ size_t CharacterCount(std::string_view text) {
     std::memcpy(&word, text.data() + i, sizeof word);
     continuations += static_cast<size_t>(std::popcount(word & ~(word << 1) & 0x8080808080808080ull));
   }
-  for (; i < text.size(); ++i) continuations += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+  if (i < text.size()) {
+    // The last bytes as one word, the missing ones zero (no continuation byte).
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, text.size() - i);
+    continuations += static_cast<size_t>(std::popcount(word & ~(word << 1) & 0x8080808080808080ull));
+  }
   return text.size() - continuations;
 }
 
