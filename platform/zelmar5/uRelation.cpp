@@ -396,48 +396,33 @@ void Column::CopyValue(RecBuf from, RecBuf to) {
   }
 }
 
-void Column::CopyValueFrom(const Column& src, RecBuf from, RecBuf to) {
-  if (src.IsNull(from)) {
-    SetNull(to);
-    return;
-  }
-  if (src.kind_ == kind_ && (src.type_ == FieldType::Currency) == (type_ == FieldType::Currency)) {
-    switch (kind_) {
-      case StorageKind::Int32: i32_[to] = src.i32_[from]; break;
-      case StorageKind::Int64: i64_[to] = src.i64_[from]; break;
-      case StorageKind::Float64: f64_[to] = src.f64_[from]; break;
-      case StorageKind::Bool: b_[to] = src.b_[from]; break;
-      case StorageKind::Text: text_.Set(to, CutToSize(src.text_.Get(from))); break;
-      case StorageKind::Var: var_[to] = src.var_[from]; break;
-    }
-    nulls_.SetNotNull(to);
-    return;
-  }
-  Set(to, src.Get(from));
-}
+void Column::CopyValueFrom(const Column& src, RecBuf from, RecBuf to) { CopyValuesFrom(src, {&from, 1}, {&to, 1}); }
 
 void Column::CopyValuesFrom(const Column& src, std::span<const RecBuf> from, std::span<const RecBuf> to) {
-  if (src.kind_ != kind_ || (src.type_ == FieldType::Currency) != (type_ == FieldType::Currency)) {
-    for (size_t k = 0; k < from.size(); ++k) CopyValueFrom(src, from[k], to[k]);
-    return;
-  }
-  const auto copy = [&](auto put) {
+  const auto each = [&](auto copyValue) {
     for (size_t k = 0; k < from.size(); ++k) {
-      if (src.nulls_.IsNull(from[k])) {
-        SetNull(to[k]);
-        continue;
-      }
-      put(from[k], to[k]);
-      nulls_.SetNotNull(to[k]);
+      if (src.IsNull(from[k])) SetNull(to[k]);
+      else copyValue(from[k], to[k]);
     }
   };
+  if (src.kind_ != kind_ || (src.type_ == FieldType::Currency) != (type_ == FieldType::Currency)) {
+    each([&](RecBuf f, RecBuf t) { Set(t, src.Get(f)); });
+    return;
+  }
+  // Same kind: the value is taken as it is kept.
+  const auto raw = [&](auto put) {
+    each([&](RecBuf f, RecBuf t) {
+      put(f, t);
+      nulls_.SetNotNull(t);
+    });
+  };
   switch (kind_) {
-    case StorageKind::Int32: copy([&](RecBuf f, RecBuf t) { i32_[t] = src.i32_[f]; }); break;
-    case StorageKind::Int64: copy([&](RecBuf f, RecBuf t) { i64_[t] = src.i64_[f]; }); break;
-    case StorageKind::Float64: copy([&](RecBuf f, RecBuf t) { f64_[t] = src.f64_[f]; }); break;
-    case StorageKind::Bool: copy([&](RecBuf f, RecBuf t) { b_[t] = src.b_[f]; }); break;
-    case StorageKind::Text: copy([&](RecBuf f, RecBuf t) { text_.Set(t, CutToSize(src.text_.Get(f))); }); break;
-    case StorageKind::Var: copy([&](RecBuf f, RecBuf t) { var_[t] = src.var_[f]; }); break;
+    case StorageKind::Int32: raw([&](RecBuf f, RecBuf t) { i32_[t] = src.i32_[f]; }); break;
+    case StorageKind::Int64: raw([&](RecBuf f, RecBuf t) { i64_[t] = src.i64_[f]; }); break;
+    case StorageKind::Float64: raw([&](RecBuf f, RecBuf t) { f64_[t] = src.f64_[f]; }); break;
+    case StorageKind::Bool: raw([&](RecBuf f, RecBuf t) { b_[t] = src.b_[f]; }); break;
+    case StorageKind::Text: raw([&](RecBuf f, RecBuf t) { text_.Set(t, CutToSize(src.text_.Get(f))); }); break;
+    case StorageKind::Var: raw([&](RecBuf f, RecBuf t) { var_[t] = src.var_[f]; }); break;
   }
 }
 
