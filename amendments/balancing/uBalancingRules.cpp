@@ -157,17 +157,21 @@ std::vector<std::string> EndColumns(const std::string& sumsMapping, bool hasNext
   return columns;
 }
 
-void WithFieldsWritable(TStaticSet& data, const std::function<void()>& body) {
-  std::vector<TField*> locked;
+TFieldsWritable::TFieldsWritable(TStaticSet& data) {
+  unlocked_.reserve(static_cast<size_t>(data.FieldCount()));
   for (int i = 0; i < data.FieldCount(); ++i)
-    if (data.Fields(i).ReadOnly()) locked.push_back(&data.Fields(i));
-  struct LockAgain {
-    std::vector<TField*>& fields;
-    ~LockAgain() {
-      for (TField* field : fields) field->SetReadOnly(true);
+    if (TField& field = data.Fields(i); field.ReadOnly()) {
+      field.SetReadOnly(false);
+      unlocked_.push_back(&field);
     }
-  } lockAgain{locked};
-  for (TField* field : locked) field->SetReadOnly(false);
+}
+
+TFieldsWritable::~TFieldsWritable() {
+  for (TField* field : unlocked_) field->SetReadOnly(true);
+}
+
+void WithFieldsWritable(TStaticSet& data, const std::function<void()>& body) {
+  TFieldsWritable writable(data);
   body();
 }
 

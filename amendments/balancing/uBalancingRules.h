@@ -23,6 +23,7 @@
 
 namespace mv {
 
+class TField;
 class TStaticSet;
 
 namespace BasisColumn {
@@ -89,9 +90,21 @@ std::string BuildEndColumnsRule(const std::string& keysMapping, const std::strin
 // The end columns the rule above writes, per S in order.
 std::vector<std::string> EndColumns(const std::string& sumsMapping, bool hasNextBasis);
 
-// Runs `body` with every field of `data` writable, read-only again however it ends: the sum,
-// change and counter columns of a basis are read-only to the user but written by the table
-// itself (its groupings, its linked fields).
+// Makes every read-only field of `data` writable while it lives, read-only again however the work
+// ends: the sum, change and counter columns of a basis are read-only to the user but written by
+// the table itself (its groupings, its linked fields, its flips).
+class TFieldsWritable {
+ public:
+  explicit TFieldsWritable(TStaticSet& data);
+  ~TFieldsWritable();
+  TFieldsWritable(const TFieldsWritable&) = delete;
+  TFieldsWritable& operator=(const TFieldsWritable&) = delete;
+
+ private:
+  std::vector<TField*> unlocked_;
+};
+
+// Runs `body` under a TFieldsWritable of `data`.
 void WithFieldsWritable(TStaticSet& data, const std::function<void()>& body);
 // A grouping of the balancing table into `target`, its fields writable.
 void GroupIntoBasis(TStaticSet& target, TStaticSet* source, const std::string& rule);

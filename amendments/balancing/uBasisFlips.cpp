@@ -57,17 +57,17 @@ int32_t BasisTypeParam(const std::string& caller, IParamValues* params) {
 
 // Writes one record of `set` through `body` and posts it; an edit the body leaves by an error is
 // cancelled, so a failed flip leaves nothing half-written open.
-void EditAndPost(TStaticSet& set, const std::function<void()>& begin, const std::function<void()>& body) {
-  WithFieldsWritable(set, [&] {
-    begin();
-    try {
-      body();
-      set.Post();
-    } catch (...) {
-      set.Cancel();
-      throw;
-    }
-  });
+template <class Begin, class Body>
+void EditAndPost(TStaticSet& set, const Begin& begin, const Body& body) {
+  TFieldsWritable writable(set);
+  begin();
+  try {
+    body();
+    set.Post();
+  } catch (...) {
+    set.Cancel();
+    throw;
+  }
 }
 
 // The key values of the current record of `data` for a multi-field locate.
@@ -158,7 +158,7 @@ double ChangeOf(TStaticSet& basis, const TField& end) {
 
 // The flip of a basis row into a balance by year: `column` of each planning year's row moves by
 // the row's change, and `remainder` recomputes "Остаток".
-void FlipIntoBalance(const char* caller, IParamValues* params, const char* balanceName,
+void FlipIntoBalance(const std::string& caller, IParamValues* params, const char* balanceName,
                      const std::function<const char*(int32_t)>& columnOfType,
                      const std::function<double(TStaticSet&)>& remainder) {
   CheckRequiredParams(caller, params, {"Базис", balanceName, "ТипБазиса"});
@@ -254,7 +254,8 @@ void EditIntoUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string&
 // Runs `body` with the upper basis's rows filter (uBasisKeysFilter.h) off, when it holds one: the
 // upper row of a lower row takes its change even where the screen's filter hides it (a lower row
 // typed with other keys than those the filter admits), and is found rather than doubled.
-void WithRowsFilterOff(TStaticSet& upper, const std::function<void()>& body) {
+template <class Body>
+void WithRowsFilterOff(TStaticSet& upper, const Body& body) {
   if (!RowsFilterOf(upper)) return body();
   TViewGuard view(upper);
   upper.SetOnFilterRecord(HandlerBeneathRowsFilter(upper));
@@ -274,11 +275,12 @@ void FlipEditToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::strin
 }
 
 void FlipChangeToPrevBasisController::Execute(IParamValues* params) {
-  CheckRequiredParams(kFlipToPrevBasisName, params, {"Базис", "ВерхнийБазис", "МаппингКлючи", "МаппингПараметры"});
-  TStaticSet& lower = *RequiredLayerParam(kFlipToPrevBasisName, params, "Базис")->GetData();
-  TStaticSet& upper = *RequiredLayerParam(kFlipToPrevBasisName, params, "ВерхнийБазис")->GetData();
-  const std::string keys = MappingParam(kFlipToPrevBasisName, params, "МаппингКлючи");
-  const std::string sums = MappingParam(kFlipToPrevBasisName, params, "МаппингПараметры");
+  static const std::string caller = kFlipToPrevBasisName;
+  CheckRequiredParams(caller, params, {"Базис", "ВерхнийБазис", "МаппингКлючи", "МаппингПараметры"});
+  TStaticSet& lower = *RequiredLayerParam(caller, params, "Базис")->GetData();
+  TStaticSet& upper = *RequiredLayerParam(caller, params, "ВерхнийБазис")->GetData();
+  const std::string keys = MappingParam(caller, params, "МаппингКлючи");
+  const std::string sums = MappingParam(caller, params, "МаппингПараметры");
   if (lower.State() == DataSetState::Edit)
     FlipEditToUpperBasis(lower, upper, keys, sums);
   else if (lower.State() == DataSetState::Insert)
@@ -286,8 +288,9 @@ void FlipChangeToPrevBasisController::Execute(IParamValues* params) {
 }
 
 void FlipChangeBasisToGeneralBalance::Execute(IParamValues* params) {
+  static const std::string caller = kFlipToGeneralBalanceName;
   FlipIntoBalance(
-      kFlipToGeneralBalanceName, params, "ОбщиеОстатки",
+      caller, params, "ОбщиеОстатки",
       [](int32_t type) -> const char* {
         switch (type) {
           case kExpensesBasis: return "Расходы";
@@ -302,8 +305,9 @@ void FlipChangeBasisToGeneralBalance::Execute(IParamValues* params) {
 }
 
 void FlipChangeBasisToBalanceForLimits::Execute(IParamValues* params) {
+  static const std::string caller = kFlipToBalanceForLimitsName;
   FlipIntoBalance(
-      kFlipToBalanceForLimitsName, params, "ОстаткиПоЛимитам",
+      caller, params, "ОстаткиПоЛимитам",
       [](int32_t type) -> const char* {
         if (type == kExpensesBasis) return "Сумма";
         return type == kIncomesBasis || type == kSourcesBasis ? "Лимит" : nullptr;

@@ -258,8 +258,14 @@ std::string TLayer::MapPropName(const std::string& name) {
 
 Variant TLayer::Get_PropValue(const std::string& name) {
   const std::string mapped = MapPropName(name);
+  // A property of the table, by the name mapped once: the base class would map it again, and
+  // handlers ask for a name the layer lacks (its "Контекст") at every posted row.
+  const auto fromTable = [&] {
+    const PropertyDef* def = Properties().Find(mapped);
+    return def ? def->get(*this) : Variant::Null();
+  };
   const OwnProperty* own = FindOwnProperty(mapped);
-  if (!own) return TEventedObject::Get_PropValue(mapped);
+  if (!own) return fromTable();
   switch (*own) {
     case OwnProperty::ContextParams: return Variant(contextParams_);
     case OwnProperty::Field: return Variant(ComPtr<ILayer>(Self()));
@@ -271,7 +277,7 @@ Variant TLayer::Get_PropValue(const std::string& name) {
     case OwnProperty::UpdatesPendingAll: return GetUpdatesPending();
     case OwnProperty::Painter: return Variant(PainterOf(GetPainter())->GetObject());
   }
-  return TEventedObject::Get_PropValue(mapped);
+  return fromTable();
 }
 
 // The accessor behind "Поле", "Детализация" or "Справочник"; empty for any other property.

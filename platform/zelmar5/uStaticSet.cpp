@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
 
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uText.h"
@@ -16,18 +17,14 @@ namespace mv {
 
 namespace {
 
-std::vector<std::string> SplitNames(std::string_view text) {
-  std::vector<std::string> names;
-  std::string current;
-  for (char c : text) {
-    if (c == ';' || c == ',') {
-      if (!TrimView(current).empty()) names.push_back(Trim(current));
-      current.clear();
-    } else {
-      current += c;
-    }
+// The names of a list separated by ";" or ",", trimmed, empty ones left out: views into `text`.
+std::vector<std::string_view> SplitNames(std::string_view text) {
+  std::vector<std::string_view> names;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find_first_of(";,"), text.size());
+    if (const std::string_view name = TrimView(text.substr(0, end)); !name.empty()) names.push_back(name);
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
-  if (!TrimView(current).empty()) names.push_back(Trim(current));
   return names;
 }
 
@@ -312,7 +309,7 @@ std::unique_ptr<TField> TStaticSet::CopyOfField(const TField& source) {
 
 void TStaticSet::AssignFields(const TStaticSet& source, std::string_view fieldNames) {
   if (Active()) throw EStaticSetError("Набор данных должен быть закрыт", "AssignFields");
-  const std::vector<std::string> wanted = SplitNames(fieldNames);
+  const std::vector<std::string_view> wanted = SplitNames(fieldNames);
   ClearFields();
   if (wanted.empty()) {
     // Every field: the columns come with their name index, which is not built again name by name.
@@ -328,7 +325,7 @@ void TStaticSet::AssignFields(const TStaticSet& source, std::string_view fieldNa
     return;
   }
   for (const auto& src : source.fields_) {
-    if (std::none_of(wanted.begin(), wanted.end(), [&](const std::string& n) { return SameText(n, src->FieldName()); }))
+    if (std::none_of(wanted.begin(), wanted.end(), [&](std::string_view n) { return SameText(n, src->FieldName()); }))
       continue;
     AttachField(CopyOfField(*src));
   }
@@ -436,8 +433,7 @@ void TStaticSet::CompileFilter() const {
 
 void TStaticSet::ParseIndex() {
   index_.clear();
-  for (const std::string& item : SplitNames(indexNames_)) {
-    std::string_view name = item;
+  for (std::string_view name : SplitNames(indexNames_)) {
     bool descending = false;
     if (!name.empty() && (name.front() == '-' || name.front() == '+')) {
       descending = name.front() == '-';
@@ -846,8 +842,7 @@ const std::vector<RecBuf>& TStaticSet::ViewRecords() const {
 
 void TStaticSet::SetIndexFieldNames(std::string_view names) {
   CheckBrowseMode();
-  for (const std::string& item : SplitNames(names)) {
-    std::string_view name = item;
+  for (std::string_view name : SplitNames(names)) {
     if (!name.empty() && (name.front() == '-' || name.front() == '+')) name = TrimView(name.substr(1));
     if (rel_.FindColumn(name) < 0)
       throw EStaticSetError("Поле индекса \"" + std::string(name) + "\" не найдено", "SetIndexFieldNames");
@@ -1467,17 +1462,17 @@ bool TStaticSet::GotoKey() {
 
 bool TStaticSet::Locate(std::string_view fieldNames, const Variant& values, LocateOptions options) {
   CheckActive("Locate");
-  const std::vector<std::string> names = SplitNames(fieldNames);
+  const std::vector<std::string_view> names = SplitNames(fieldNames);
   if (names.empty()) throw EIllegalArgumentException("TStaticSet", "Не заданы поля для поиска", "Locate");
-  std::vector<Variant> wanted;
-  if (values.IsArray()) wanted = values.Array().Items();
-  else wanted.push_back(values);
+  // The values are read where they lie: one value, or the items of an array.
+  const std::span<const Variant> wanted =
+      values.IsArray() ? std::span<const Variant>(values.Array().Items()) : std::span<const Variant>(&values, 1);
   if (wanted.size() != names.size())
     throw EIllegalArgumentException("TStaticSet", "Число значений не совпадает с числом полей", "Locate");
 
   struct Matcher {
     const Column* col;
-    Variant value;
+    const Variant* value;
     bool isNull;
     bool numeric;  // compare as numbers
     double number;
@@ -1485,9 +1480,10 @@ bool TStaticSet::Locate(std::string_view fieldNames, const Variant& values, Loca
     bool never;        // a value that can never match this column
   };
   std::vector<Matcher> matchers;
+  matchers.reserve(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     const Column& col = rel_.ColumnAt(FieldByName(names[i]).column_);
-    Matcher m{&col, wanted[i], wanted[i].IsNullOrEmpty(), false, 0, {}, false};
+    Matcher m{&col, &wanted[i], wanted[i].IsNullOrEmpty(), false, 0, {}, false};
     if (!m.isNull) {
       if (col.Kind() == StorageKind::Text) {
         m.text = wanted[i].AsString();
@@ -1521,7 +1517,7 @@ bool TStaticSet::Locate(std::string_view fieldNames, const Variant& values, Loca
         } else if (options.partialKey ? s.compare(0, m.text.size(), m.text) != 0 : s != m.text) {
           return false;
         }
-      } else if (m.col->Get(r).Compare(m.value) != 0) {
+      } else if (m.col->Get(r).Compare(*m.value) != 0) {
         return false;
       }
     }

@@ -581,6 +581,22 @@ TEST(StaticSet, LocateOnOneOrSeveralFields) {
   EXPECT_THROW(set.Locate("Pos;Name", Variant(int32_t{1})), EIllegalArgumentException);
 }
 
+// A list of field names is split at ";" or ",", each name trimmed and empty ones left out.
+TEST(StaticSet, FieldNameListsAreSplitAtEitherSeparatorAndTrimmed) {
+  TStaticSet set;
+  Fill(set, kRows);
+  const Variant posAndAmount = Variant::MakeArray({Variant(int32_t{10}), Variant(40.0)});
+  for (const char* names : {"Pos;Amount", " Pos , Amount ", ";Pos;;Amount;", "Pos,\tAmount"}) {
+    set.First();
+    EXPECT_TRUE(set.Locate(names, posAndAmount)) << names;
+    EXPECT_EQ(set.FieldByName("ID").AsInteger(), 4) << names;
+  }
+  for (const char* names : {"", " ; , ", ";"})
+    EXPECT_THROW(set.Locate(names, Variant(int32_t{1})), EIllegalArgumentException) << names;
+  set.SetIndexFieldNames(" Pos , -ID ");
+  EXPECT_EQ(Ids(set), (std::vector<int>{4, 2, 5, 3, 1}));
+}
+
 // A search from the cursor finds the first match at or after the current row, wrapping around
 // past the last; both the one-integer loop and the general one.
 TEST(StaticSet, LocateFromTheCursorWrapsAround) {
