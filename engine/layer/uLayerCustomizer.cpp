@@ -544,7 +544,9 @@ void TLayerCustomizer::CustomizeGrid(IUnknown* grid) {
 void TLayerCustomizer::FieldValidate(TField& field) {
   if (busy_) return;
   TStaticSet& dataset = *field.DataSet();
-  oldValue_ = dataset.State() == DataSetState::Insert || dataset.IsEmpty() ? Variant::Null() : field.OldValue();
+  // The old value only tells whether the fields depending on this one are cleared (ClearDependents).
+  const bool keepOld = !dependents_.empty() && dataset.State() != DataSetState::Insert && !dataset.IsEmpty();
+  oldValue_ = keepOld ? field.OldValue() : Variant::Null();
   const std::string& name = field.FieldName();  // a field keeps its name while it lives
   // Most layers have no linked handlers: then no field's description needs searching.
   const bool linked = linkedHandlers_->Size() > 0;
