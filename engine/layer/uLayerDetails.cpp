@@ -98,7 +98,9 @@ void DeleteAllRows(TStaticSet& data) {
   data.PushView();
   try {
     data.ResetView(kShowLiveRows);
-    data.First();
+    // From the last row on, a deletion moves no row of the view after it: from the first, a
+    // detail of many rows took time growing with the square of their number.
+    data.Last();
     while (!data.IsEmpty()) data.Delete();
   } catch (...) {
     data.PopView();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -508,18 +509,22 @@ class InListNode : public ExprNode {
       else return false;
     }
     fast_ = numeric ? Fast::Number : Fast::Text;
+    // Sorted, a value is found by halving: a list may hold thousands of IDs, tested at every row.
+    // No NaN matches anything, so none is kept.
+    std::erase_if(numbers_, [](double d) { return std::isnan(d); });
+    std::sort(numbers_.begin(), numbers_.end());
+    std::sort(texts_.begin(), texts_.end());
     return true;
   }
   bool Contains(EvalContext& ctx) {
     if (fast_ == Fast::Number) {
       if (col_->IsNull(ctx.buffer)) return negate_;  // null is in no list and not "not in" any
       const double v = col_->GetFloat(ctx.buffer);
-      return std::find(numbers_.begin(), numbers_.end(), v) != numbers_.end();
+      return !std::isnan(v) && std::binary_search(numbers_.begin(), numbers_.end(), v);
     }
     if (fast_ == Fast::Text) {
       if (col_->IsNull(ctx.buffer)) return negate_;
-      const std::string_view v = col_->Text(ctx.buffer);
-      return std::find(texts_.begin(), texts_.end(), v) != texts_.end();
+      return std::binary_search(texts_.begin(), texts_.end(), col_->Text(ctx.buffer), std::less<>());
     }
     const ExprScalar x = x_->Eval(ctx);
     if (x.IsNull()) return negate_;
