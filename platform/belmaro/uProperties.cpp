@@ -54,7 +54,8 @@ namespace {
 std::string ContextOf(IUnknown* contextObject) {
   auto accessor = QueryAs<IObjectPropsAccessor>(contextObject);
   if (!accessor) return {};
-  const Variant context = accessor->GetPropValue("Контекст");
+  static const std::string kContext = "Контекст";  // asked at every posted row by some handlers
+  const Variant context = accessor->GetPropValue(kContext);
   return context.IsNullOrEmpty() || context.IsUnknown() ? std::string() : context.AsString();
 }
 
