@@ -1,6 +1,7 @@
 #include "controllers/uLayerFieldsConditionController.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -58,17 +59,6 @@ namespace {
 
 using FieldInfo = TLayerFieldsConditionController::FieldInfo;
 
-// The rest of `text` after its first `characters` characters.
-std::string_view AfterCharacters(std::string_view text, size_t characters) {
-  size_t i = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
-    if (characters == 0) break;
-    --characters;
-  }
-  return text.substr(i);
-}
-
 // The fields of the layer's description that `params` give a value under "$Layer." + prefix +
 // field name, read before any of them is restricted: a link field's restriction walks other
 // descriptions. A field without a value is not read past its name.
@@ -80,12 +70,11 @@ std::vector<FieldInfo> GivenFields(ILayer& layer, IVariables* params, const std:
   // the fields found keep the description's order.
   ComPtr<ILayerFieldsDescription> cursor = description->Fields();
   const std::string lead = "$Layer." + prefix;
-  const size_t leadCharacters = CharacterCount(lead);
   std::vector<std::pair<int, FieldInfo>> found;
   for (int32_t i = 0; i < params->Count(); ++i) {
     const std::string name = params->NameAt(i);
-    if (!StartsText(lead, name) || !ParamHasValue(params, name)) continue;
-    if (!cursor->Find(std::string(AfterCharacters(name, leadCharacters)))) continue;
+    const std::optional<std::string_view> fieldName = AfterText(lead, name);
+    if (!fieldName || !ParamHasValue(params, name) || !cursor->Find(std::string(*fieldName))) continue;
     found.emplace_back(cursor->Data().RecNo(), FieldInfo{cursor->Get_FieldName(), cursor->Get_FieldType(),
                                                          cursor->Get_FieldRole(), cursor->Get_Mask(),
                                                          cursor->Get_DBName(), cursor->Get_FieldSize()});

@@ -257,15 +257,11 @@ std::string TLayer::MapPropName(const std::string& name) {
 }
 
 Variant TLayer::Get_PropValue(const std::string& name) {
+  // The name is mapped once: handlers ask for one the layer lacks (its "Контекст") at every
+  // posted row, and the base class's Get_PropValue would map it again.
   const std::string mapped = MapPropName(name);
-  // A property of the table, by the name mapped once: the base class would map it again, and
-  // handlers ask for a name the layer lacks (its "Контекст") at every posted row.
-  const auto fromTable = [&] {
-    const PropertyDef* def = Properties().Find(mapped);
-    return def ? def->get(*this) : Variant::Null();
-  };
   const OwnProperty* own = FindOwnProperty(mapped);
-  if (!own) return fromTable();
+  if (!own) return TablePropValue(mapped);
   switch (*own) {
     case OwnProperty::ContextParams: return Variant(contextParams_);
     case OwnProperty::Field: return Variant(ComPtr<ILayer>(Self()));
@@ -277,7 +273,7 @@ Variant TLayer::Get_PropValue(const std::string& name) {
     case OwnProperty::UpdatesPendingAll: return GetUpdatesPending();
     case OwnProperty::Painter: return Variant(PainterOf(GetPainter())->GetObject());
   }
-  return fromTable();
+  return TablePropValue(mapped);
 }
 
 // The accessor behind "Поле", "Детализация" or "Справочник"; empty for any other property.

@@ -56,8 +56,10 @@ bool TBaseObject::Finalized() { return finalized_; }
 
 std::string TBaseObject::MapPropName(const std::string& name) { return name; }
 
-Variant TBaseObject::Get_PropValue(const std::string& name) {
-  const PropertyDef* def = Properties().Find(MapPropName(name));
+Variant TBaseObject::Get_PropValue(const std::string& name) { return TablePropValue(MapPropName(name)); }
+
+Variant TBaseObject::TablePropValue(const std::string& mappedName) {
+  const PropertyDef* def = Properties().Find(mappedName);
   return def ? def->get(*this) : Variant::Null();
 }
 

@@ -94,6 +94,8 @@ class TBaseObject : public ComImplements<ComObjectRoot, IObject, IObjectPropsAcc
 
  protected:
   virtual const PropertyTable& Properties() const;
+  // The value of the table's property under a name already mapped (MapPropName); null when none.
+  Variant TablePropValue(const std::string& mappedName);
 
  private:
   bool finalized_ = false;

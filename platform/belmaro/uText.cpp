@@ -218,13 +218,15 @@ bool SameText(std::string_view a, std::string_view b) {
   return CompareText(a, b) == 0;
 }
 
-bool StartsText(std::string_view prefix, std::string_view text) {
+bool StartsText(std::string_view prefix, std::string_view text) { return AfterText(prefix, text).has_value(); }
+
+std::optional<std::string_view> AfterText(std::string_view prefix, std::string_view text) {
   size_t i = 0, j = 0;
   while (i < prefix.size()) {
-    if (j >= text.size()) return false;
-    if (Fold(NextCodePoint(prefix, i)) != Fold(NextCodePoint(text, j))) return false;
+    if (j >= text.size()) return std::nullopt;
+    if (Fold(NextCodePoint(prefix, i)) != Fold(NextCodePoint(text, j))) return std::nullopt;
   }
-  return true;
+  return text.substr(j);
 }
 
 size_t FindText(std::string_view text, std::string_view needle) {

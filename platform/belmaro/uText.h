@@ -4,6 +4,7 @@
 // which fold Cyrillic and Latin letters alike (simple Unicode case folding through ICU).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ int CompareText(std::string_view a, std::string_view b);
 // that users read, such as "ё" before "ж". Each thread keeps its own collator.
 int CollateText(std::string_view a, std::string_view b);
 bool StartsText(std::string_view prefix, std::string_view text);
+// The rest of `text` after `prefix` when `text` starts with it without regard to case; none when
+// it does not.
+std::optional<std::string_view> AfterText(std::string_view prefix, std::string_view text);
 // Position of `needle` in `text` ignoring case, or npos.
 size_t FindText(std::string_view text, std::string_view needle);
 // Replaces every occurrence of `pattern` ignoring case, in one pass over the text.

@@ -47,6 +47,9 @@ TEST(Text, FoldsCyrillicAndLatinCase) {
   EXPECT_GT(CompareText("abcd", "ABC"), 0);
   EXPECT_TRUE(StartsText("плат", "Платформа"));
   EXPECT_FALSE(StartsText("платформа.", "Платформа"));
+  EXPECT_EQ(AfterText("$layer.", "$Layer.Сумма"), std::optional<std::string_view>("Сумма"));
+  EXPECT_EQ(AfterText("ПЛАТФОРМА", "Платформа"), std::optional<std::string_view>(""));
+  EXPECT_EQ(AfterText("платформа.", "Платформа"), std::nullopt);
   EXPECT_EQ(FindText("Платформа.Слои", "СЛОИ"), std::string("Платформа.").size());
   EXPECT_EQ(FindText("abc", "x"), std::string::npos);
 }
