@@ -143,6 +143,8 @@ void TCreateInsertQueryCreateNaturalKeyForLayer::Execute(IParamValues* params) {
 
 void TCalculateNaturalKeyOnPumpRecord::Execute(IParamValues* params) {
   ComPtr<ILayer> layer = OpenLayerParam("Вычисление натурального ключа для слоя", params);
+  // Every detail opened under a new header record is calculated empty: no query to build.
+  if (layer->GetData()->RecordBuffers().empty()) return;
   ComPtr<ICalculateNauralKeyQuery> query = CreateNaturalKeyQuery(*layer);
   if (!query) return;
   ComPtr<IUpdateQueryProcessor> processor = query->GetProcessor();

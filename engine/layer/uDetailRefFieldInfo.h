@@ -22,9 +22,6 @@ class TDetailRefFieldInfo : public ComImplements<TBaseObject, IDetailRefFieldInf
   bool Flag() override { return flag_; }
   std::string MasterField() override { return master_; }
   bool IsLiteral() override { return literal_; }
-  // Whether the detail field is filled from the header (set for the details a header keeps).
-  bool FilledFromHeader() const { return filledFromHeader_; }
-  void SetFilledFromHeader(bool filled) { filledFromHeader_ = filled; }
   std::string ToString() override;
 
  private:
@@ -32,7 +29,6 @@ class TDetailRefFieldInfo : public ComImplements<TBaseObject, IDetailRefFieldInf
   std::string master_;
   bool flag_;
   bool literal_;
-  bool filledFromHeader_ = false;
 };
 
 }  // namespace mv

@@ -51,14 +51,17 @@ bool IsQuoted(std::string_view text) { return text.size() >= 2 && text.front() =
 std::string Unquoted(std::string_view text) { return std::string(text.substr(1, text.size() - 2)); }
 
 // The items of a comma list; commas inside double quotes belong to the item.
-std::vector<std::string> SplitOutsideQuotes(std::string_view text) {
-  std::vector<std::string> items(1);
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view text) {
+  std::vector<std::string_view> items;
   bool quoted = false;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (c == ',' && !quoted) items.emplace_back();
-    else items.back() += c;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (text[i] != ',' || quoted) continue;
+    items.push_back(text.substr(start, i - start));
+    start = i + 1;
   }
+  items.push_back(text.substr(start));
   return items;
 }
 
@@ -194,7 +197,11 @@ ComPtr<ILayer> TLayerDetails::Get(const std::string& name, bool standalone, bool
 
 void TLayerDetails::Keep(const std::string& key, ComPtr<ILayer> detail) {
   if (auto replaced = open_.find(key); replaced != open_.end()) keyOfDetail_.erase(IdentityOf(replaced->second.Get()));
-  keyOfDetail_[IdentityOf(detail.Get())] = KeptEntry{key, std::nullopt};
+  IUnknown* identity = IdentityOf(detail.Get());
+  std::optional<KeptLinks> links;
+  if (linksOfOpened_ && linksOfOpened_->first == identity) links = std::move(linksOfOpened_->second);
+  linksOfOpened_.reset();
+  keyOfDetail_[identity] = KeptEntry{key, std::move(links)};
   open_[key] = std::move(detail);
 }
 
@@ -238,7 +245,14 @@ ComPtr<ILayer> TLayerDetails::Open(const std::string& name, bool standalone, boo
   detail->GetData()->SetUpdateRecordTypes(header_.GetData()->UpdateRecordTypes());
   if (field.type == kTypeDetailByValue)
     if (auto* detailLayer = dynamic_cast<TLayer*>(detail.Get())) detailLayer->SetCaptionAliasField(field.target);
-  ComPtr<IList> links = BuildLinks(field, *detail->GetDescription(), !standalone);
+  ComPtr<IList> links = BuildLinks(field, *detail->GetDescription());
+  linksOfOpened_.reset();
+  if (!standalone && !LinksFollowHeaderRecord(field)) {
+    // A copy taken before any handler sees the list: the detail's new records get these links.
+    auto copy = MakeCom<TArrayList>();
+    copy->AddAll(links.Get());
+    if (std::optional<KeptLinks> kept = KeepLinks(copy, *detail)) linksOfOpened_.emplace(IdentityOf(detail.Get()), std::move(*kept));
+  }
   ComPtr<IVariables> context = PassParams();
   RunCondition(detail.Get(), context.Get(), links.Get(), byOldValues, field.name);
   SetDetailEditMode(detail.Get(), field, savedByHeader);
@@ -419,8 +433,7 @@ void TLayerDetails::FireViewCreated(ILayer* detail, IUnknown* view) {
 
 // --- the link ---
 
-ComPtr<IList> TLayerDetails::BuildLinks(const DetailField& field, ILayerDescription& detailDescription,
-                                        bool filledFromHeader) {
+ComPtr<IList> TLayerDetails::BuildLinks(const DetailField& field, ILayerDescription& detailDescription) {
   const std::string headerAlias = header_.GetDescription()->Get_Alias();
   const std::string detailAlias = detailDescription.Get_Alias();
   ComPtr<ILayerFieldsDescription> detailFields = detailDescription.Fields();
@@ -437,15 +450,16 @@ ComPtr<IList> TLayerDetails::BuildLinks(const DetailField& field, ILayerDescript
   ComPtr<IList> links = MakeCom<TArrayList>();
   if (text.empty()) return links;
   auto add = [&](const std::string& detailField, bool flag, const std::string& master, bool literal) {
-    auto info = MakeCom<TDetailRefFieldInfo>(detailField, flag, master, literal);
-    info->SetFilledFromHeader(filledFromHeader);
-    links->Add(ComPtr<IDetailRefFieldInfo>(info));
+    links->Add(ComPtr<IDetailRefFieldInfo>(MakeCom<TDetailRefFieldInfo>(detailField, flag, master, literal)));
   };
-  const std::string prefix = "Ошибка получения детализации \"" + detailAlias + "\" слоя \"" + headerAlias +
-                             "\": в слое детализации не найдено описание поля-ссылки";
+  const auto noReferenceField = [&](const std::string& suffix) {
+    return EBaseException(kSender,
+                          "Ошибка получения детализации \"" + detailAlias + "\" слоя \"" + headerAlias +
+                              "\": в слое детализации не найдено описание поля-ссылки" + suffix,
+                          "OpenDetail");
+  };
   if (text.find('=') == std::string::npos) {
-    if (!detailFields->Find(text) || detailFields->Get_FieldType() != kTypeReference)
-      throw EBaseException(kSender, prefix, "OpenDetail");
+    if (!detailFields->Find(text) || detailFields->Get_FieldType() != kTypeReference) throw noReferenceField("");
     const std::string referenceField = detailFields->Get_FieldName();
     add(referenceField, detailFields->Get_FieldRole() < FieldRole::CalculatedValue, "ID", false);
     ComPtr<IList> linked = detailFields->GetLinkedFieldList(referenceField);
@@ -455,14 +469,14 @@ ComPtr<IList> TLayerDetails::BuildLinks(const DetailField& field, ILayerDescript
             linkedField->Get_LinkedName(), false);
     return links;
   }
-  for (const std::string& pair : SplitOutsideQuotes(text)) {
+  for (std::string_view pair : SplitOutsideQuotes(text)) {
     const size_t equals = pair.find('=');
-    const std::string detailField = Trim(pair.substr(0, equals));
-    const std::string headerSide = equals == std::string::npos ? std::string() : Trim(pair.substr(equals + 1));
-    if (!detailFields->Find(detailField)) throw EBaseException(kSender, prefix + " " + detailField, "OpenDetail");
+    const std::string detailField(TrimView(pair.substr(0, equals)));
+    const std::string_view headerSide = equals == std::string_view::npos ? std::string_view() : TrimView(pair.substr(equals + 1));
+    if (!detailFields->Find(detailField)) throw noReferenceField(" " + detailField);
     const bool flag = detailFields->Get_FieldRole() < FieldRole::CalculatedValue;
     if (IsQuoted(headerSide)) add(detailField, flag, Unquoted(headerSide), true);
-    else add(detailField, flag, headerSide, false);
+    else add(detailField, flag, std::string(headerSide), false);
   }
   return links;
 }
@@ -473,12 +487,12 @@ ComPtr<IList> TLayerDetails::LinkFields(const std::string& name) {
   auto manager = QueryAs<ILayersManager>(header_.GetManager().Get());
   if (!manager) throw EBaseException(kSender, "TLayer.GetDetailLinkFields: нет менеджера слоёв", "GetDetailLinkFields");
   ComPtr<ILayer> prototype = manager->GetPrototype(Variant(DetailAlias(field)));
-  return BuildLinks(field, *prototype->GetDescription(), false);
+  return BuildLinks(field, *prototype->GetDescription());
 }
 
-// Runs for every new record of a detail: the links are built once and kept while what they were
-// built from stays. Links read from the header's current record (a detail named by a header
-// field) are built every time.
+// Runs for every new record of a detail: the links are built once (at the detail's opening, or
+// here) and kept while what they were built from stays. Links read from the header's current
+// record (a detail named by a header field) are built every time.
 void TLayerDetails::LinkFieldsForListener(ILayer* detail, int64_t& recordID, ComPtr<IList>& links) {
   const auto notKept = [] {
     return EBaseException("TDetailNewRecordListener",
@@ -494,9 +508,13 @@ void TLayerDetails::LinkFieldsForListener(ILayer* detail, int64_t& recordID, Com
   if (links) return;
   DetailField field;
   if (!FindDetailField(name, field)) throw notKept();
-  links = BuildLinks(field, *detail->GetDescription(), false);
-  const bool fromHeaderRecord = field.type != kTypeDetail && !field.linkText.empty() && !IsQuoted(field.linkText);
-  entry->second.links = fromHeaderRecord ? std::nullopt : KeepLinks(links, *detail);
+  links = BuildLinks(field, *detail->GetDescription());
+  entry->second.links = LinksFollowHeaderRecord(field) ? std::nullopt : KeepLinks(links, *detail);
+}
+
+// A detail named by a header field takes its links from the header's current record.
+bool TLayerDetails::LinksFollowHeaderRecord(const DetailField& field) {
+  return field.type != kTypeDetail && !field.linkText.empty() && !IsQuoted(field.linkText);
 }
 
 ComPtr<IList> TLayerDetails::HeldLinks(const std::optional<KeptLinks>& kept, ILayer& detail) {
@@ -725,7 +743,7 @@ std::string TLayerDetails::CreateTabs() {
 void TLayerDetails::FilterForCaption(ILayer* target, const std::string& fieldName) {
   DetailField field;
   if (!target || !FindDetailField(fieldName, field)) return;
-  ComPtr<IList> links = BuildLinks(field, *target->GetDescription(), false);
+  ComPtr<IList> links = BuildLinks(field, *target->GetDescription());
   ComPtr<IVariables> context = PassParams();
   RunCondition(target, context.Get(), links.Get(), false, field.name);
   target->SetInnerFilter("");
@@ -829,7 +847,7 @@ bool TLayerDetails::DeleteRowsAtSave(const std::string& name) {
   ComPtr<ILayer> prototype = PrototypeOf(record.alias);
   if (!prototype) return false;
   ComPtr<IVariables> context = PassParams();
-  ComPtr<IList> links = BuildLinks(field, *prototype->GetDescription(), true);
+  ComPtr<IList> links = BuildLinks(field, *prototype->GetDescription());
   RunCondition(prototype.Get(), context.Get(), links.Get(), false, field.name);
   record.restriction.reserve(static_cast<size_t>(context->Count()));
   for (int32_t i = 0; i < context->Count(); ++i) record.restriction.emplace_back(context->NameAt(i), context->ValueAt(i));
@@ -856,7 +874,7 @@ std::vector<ComPtr<ILayer>> TLayerDetails::OpenDetailsOfDeletedRecords(const std
       if (deleted.count(record.id) == 0) continue;  // its deletion was undone
       auto [variable, added] = listVariables.try_emplace(record.alias);
       if (added) {
-        ComPtr<IList> links = BuildLinks(field, *PrototypeOf(record.alias)->GetDescription(), true);
+        ComPtr<IList> links = BuildLinks(field, *PrototypeOf(record.alias)->GetDescription());
         for (int32_t i = 0; i < links->Size(); ++i) {
           auto link = links->Get(i).As<IDetailRefFieldInfo>();
           if (link && link->Flag() && !link->IsLiteral() && SameText(link->MasterField(), "ID")) {

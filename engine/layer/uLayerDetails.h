@@ -147,7 +147,7 @@ class TLayerDetails {
   bool FindDetailField(const std::string& name, DetailField& field);
   std::string DetailAlias(const DetailField& field);
   ComPtr<ILayer> CreateDetailLayer(const std::string& alias, const std::string& name);
-  ComPtr<IList> BuildLinks(const DetailField& field, ILayerDescription& detailDescription, bool filledFromHeader);
+  ComPtr<IList> BuildLinks(const DetailField& field, ILayerDescription& detailDescription);
   std::string KeyOf(RecBuf record, const std::string& name);
   std::string KeyFor(int64_t recordID, const std::string& name);
   std::string NewRecordKey(RecBuf record, const std::string& name);
@@ -170,6 +170,7 @@ class TLayerDetails {
   // The links built for a new record of `detail` that still hold, or null.
   ComPtr<IList> HeldLinks(const std::optional<KeptLinks>& kept, ILayer& detail);
   std::optional<KeptLinks> KeepLinks(ComPtr<IList> links, ILayer& detail);
+  static bool LinksFollowHeaderRecord(const DetailField& field);
   void Forget(std::map<std::string, ComPtr<ILayer>>::iterator kept);
 
   // The restriction of a deleted record's detail rows: the context variables the detail's
@@ -208,6 +209,8 @@ class TLayerDetails {
   // reports without walking them all.
   std::unordered_map<IUnknown*, KeptEntry> keyOfDetail_;
   std::unordered_set<IUnknown*> changed_;
+  // The links the last opening built for its detail, until Keep gives them to the detail's entry.
+  std::optional<std::pair<IUnknown*, KeptLinks>> linksOfOpened_;
   std::map<std::string, std::vector<DeletedRecord>> deleted_;  // by detail field name
   std::vector<ComPtr<ILayer>> deleting_;
   ComPtr<IController> captionListener_, newRecordListener_, dataChangeListener_, systemFieldListener_,

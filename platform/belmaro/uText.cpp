@@ -6,7 +6,6 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -302,20 +301,32 @@ std::string_view TrimView(std::string_view text) {
 
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
+namespace {
+
+// The continuation bytes (10xxxxxx) among the eight of `word`: each marks its top bit, and the
+// multiplication sums the marks into the top byte. Not std::popcount: without the instruction
+// enabled it is a library call per word.
+size_t ContinuationsIn(uint64_t word) {
+  const uint64_t marks = (word & ~(word << 1) & 0x8080808080808080ull) >> 7;
+  return static_cast<size_t>((marks * 0x0101010101010101ull) >> 56);
+}
+
+}  // namespace
+
 size_t CharacterCount(std::string_view text) {
-  // Counts the continuation bytes (10xxxxxx) eight at a time: names are counted on every lookup
-  // of a context's variables.
+  // Counts the continuation bytes eight at a time: names are counted on every lookup of a
+  // context's variables.
   size_t continuations = 0, i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, text.data() + i, sizeof word);
-    continuations += static_cast<size_t>(std::popcount(word & ~(word << 1) & 0x8080808080808080ull));
+    continuations += ContinuationsIn(word);
   }
   if (i < text.size()) {
     // The last bytes as one word, the missing ones zero (no continuation byte).
     uint64_t word = 0;
     std::memcpy(&word, text.data() + i, text.size() - i);
-    continuations += static_cast<size_t>(std::popcount(word & ~(word << 1) & 0x8080808080808080ull));
+    continuations += ContinuationsIn(word);
   }
   return text.size() - continuations;
 }

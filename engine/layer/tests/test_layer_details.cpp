@@ -547,6 +547,21 @@ TEST_F(LayerDetails, NewDetailRowsFollowTheDescriptionsAsTheyAreNow) {
   EXPECT_TRUE(notes->GetData()->FieldByName("Документ").IsNull()) << "the detail's reference no longer names the header";
 }
 
+// The links a header hands to the handlers of a detail's opening are theirs: what a handler does
+// to the list reaches no new row of the detail.
+TEST_F(LayerDetails, NewDetailRowsTakeTheLinksAsBuiltNotAsAnOpeningHandlerLeftThem) {
+  header_->ConnectController("ОткрытиеДанныхДетализации", MakeController([](IParamValues* params) {
+                               ComPtr<IList> links = params->Get_Value("ОписаниеСвязи").AsInterface<IList>();
+                               links->Clear();
+                               links->Add(ComPtr<IDetailRefFieldInfo>(
+                                   MakeCom<TDetailRefFieldInfo>("ДокСсылка", true, "Год", false)));
+                             }));
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  AddRow(*lines, 41, "Сумма", 1.0);
+  EXPECT_EQ(lines->GetData()->FieldByName("ДокСсылка").AsInteger(), 1);
+}
+
 TEST_F(LayerDetails, HeaderAndDetailsSaveInOneTransaction) {
   GoTo(1);
   ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);

@@ -217,6 +217,7 @@ TEST(Text, CountsCharactersNotBytes) {
   EXPECT_EQ(CharacterCount("Планирование.ПлановыйГод1"), 25u);
   EXPECT_EQ(CharacterCount("abcdefgСчёт€𝄞xyz"), 16u);
   EXPECT_EQ(CharacterCount("\xd0\xd0\xd0\xd0\xd0\xd0\xd0\xd0\x80\x80" "abc"), 11u);
+  EXPECT_EQ(CharacterCount(std::string(19, '\x80')), 0u);
   std::string slid;
   for (int i = 0; i < 9; ++i) {
     slid += "я";
