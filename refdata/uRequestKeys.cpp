@@ -89,12 +89,15 @@ bool HasText(const Variant& value) { return !value.IsNullOrEmpty() && !value.AsS
 // every row would.
 bool SortedByTextKey(TStaticSet& changes, const char* order) {
   if (changes.IndexFieldNames() != order) return false;
-  for (const std::string& name : SplitText(order, ';')) {
-    const TField* field = changes.FindField(name);
+  // Asked at every search of a save's records: the names are read where they lie.
+  for (std::string_view rest = order;;) {
+    const size_t end = rest.find(';');
+    const TField* field = changes.FindField(rest.substr(0, end));
     const FieldType type = field ? field->DataType() : FieldType::Unknown;
     if (type != FieldType::String && type != FieldType::WideString && type != FieldType::Memo) return false;
+    if (end == std::string_view::npos) return true;
+    rest.remove_prefix(end + 1);
   }
-  return true;
 }
 
 // The first change row (in the rows' order) with these values of the fields of `order`. A save of
