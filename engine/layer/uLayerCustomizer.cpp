@@ -132,9 +132,7 @@ TLayerCustomizer::TLayerCustomizer(ILayer* layer, const ComPtr<ICanModifyFieldDe
       linkedHandlers_(MakeCom<TCountedKeyMap>()),
       calcHandlers_(MakeCom<TCountedKeyMap>()),
       linkedBack_(linkedHandlers_),
-      calcBack_(calcHandlers_) {
-  CreateHandlerFactory();
-}
+      calcBack_(calcHandlers_) {}
 
 TLayerCustomizer::~TLayerCustomizer() = default;
 
@@ -158,9 +156,14 @@ std::string TLayerCustomizer::LayerAlias() {
   return description ? description->Get_Alias() : std::string();
 }
 
-void TLayerCustomizer::CreateHandlerFactory() {
-  handlerFactory_ = CreateObjectAs<ILinkedFieldHandlerFactory>(kLinkedFieldHandlerFactoryName);
-  if (handlerFactory_) handlerFactory_->RegisterHandlers(HandbookHandlers());
+// Made at the first handler asked for: most layers have no linked field, and a save inside a
+// request makes a layer for every record it writes.
+ILinkedFieldHandlerFactory* TLayerCustomizer::HandlerFactory() {
+  if (!handlerFactory_) {
+    handlerFactory_ = CreateObjectAs<ILinkedFieldHandlerFactory>(kLinkedFieldHandlerFactoryName);
+    if (handlerFactory_) handlerFactory_->RegisterHandlers(HandbookHandlers());
+  }
+  return handlerFactory_.Get();
 }
 
 // --- building the fields ---
@@ -340,9 +343,10 @@ ComPtr<IUnknown> TLayerCustomizer::CreateLinkedField(const std::string& fieldNam
   if (auto existing = linkedHandlers_->Get(name)) return existing;
   const int32_t type = fields->Get_FieldType();
   const std::string handlerName = fields->Get_HandlerName();
-  if (!handlerFactory_) return nullptr;
+  ILinkedFieldHandlerFactory* factory = HandlerFactory();
+  if (!factory) return nullptr;
   // A record reference is a handbook over another layer's records, whatever its handler name.
-  ComPtr<IUnknown> handler = handlerFactory_->CreateHandler(type == kTypeRecordRef ? "LayerData" : handlerName);
+  ComPtr<IUnknown> handler = factory->CreateHandler(type == kTypeRecordRef ? "LayerData" : handlerName);
   if (!handler) return nullptr;
   if (auto handlerEx = QueryAs<ILinkedFieldHandlerEx>(handler.Get())) {
     handlerEx->SetContext(GetProjectObject());
@@ -460,7 +464,8 @@ void TLayerCustomizer::CreateCalcFields() {
 }
 
 void TLayerCustomizer::AddExpressionHandler(const std::string& fieldName, const std::string& formula) {
-  auto handler = handlerFactory_ ? QueryAs<ILinkedFieldHandler>(handlerFactory_->CreateHandler("Expression").Get()) : nullptr;
+  ILinkedFieldHandlerFactory* factory = HandlerFactory();
+  auto handler = factory ? QueryAs<ILinkedFieldHandler>(factory->CreateHandler("Expression").Get()) : nullptr;
   if (!handler) return;
   handler->SetMainFieldName(fieldName);
   handler->SetParam("Formula", Variant(formula));

@@ -114,7 +114,6 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
 
  protected:
   virtual void CreateLinkedFields();
-  virtual void CreateHandlerFactory();
   virtual void FieldChange(TField& field);
   virtual void FieldValidate(TField& field);
   virtual void DataSetNewRecord(TStaticSet& dataset);
@@ -126,6 +125,9 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
 
  private:
   ILayer* Layer() const;
+  // The factory of linked-field handlers with the handbook handlers registered; null when none is
+  // registered under its name.
+  ILinkedFieldHandlerFactory* HandlerFactory();
   ComPtr<ILayerFieldsDescription> FieldsDescription();
   std::string LayerAlias();
   void BuildFields(TStaticSet& dataset, uint8_t options);
@@ -183,7 +185,7 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   TReverseLinks linkedBack_;
   TReverseLinks calcBack_;
   TDescribedFields describedFields_;
-  ComPtr<ILinkedFieldHandlerFactory> handlerFactory_;
+  ComPtr<ILinkedFieldHandlerFactory> handlerFactory_;  // see HandlerFactory
   uint8_t editMode_ = 0;
   ComPtr<IRightInfo> rightInfo_;
   Chains chains_;
