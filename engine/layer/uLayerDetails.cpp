@@ -249,9 +249,12 @@ ComPtr<ILayer> TLayerDetails::Open(const std::string& name, bool standalone, boo
   linksOfOpened_.reset();
   if (!standalone && !LinksFollowHeaderRecord(field)) {
     // A copy taken before any handler sees the list: the detail's new records get these links.
+    // Get reaches here through the header's overridable OpenDetail, which hands back only the
+    // layer, so the links wait for Keep; a detail opened another way is not theirs.
     auto copy = MakeCom<TArrayList>();
     copy->AddAll(links.Get());
-    if (std::optional<KeptLinks> kept = KeepLinks(copy, *detail)) linksOfOpened_.emplace(IdentityOf(detail.Get()), std::move(*kept));
+    if (std::optional<KeptLinks> kept = KeepLinks(copy, *detail))
+      linksOfOpened_.emplace(IdentityOf(detail.Get()), std::move(*kept));
   }
   ComPtr<IVariables> context = PassParams();
   RunCondition(detail.Get(), context.Get(), links.Get(), byOldValues, field.name);
@@ -472,7 +475,8 @@ ComPtr<IList> TLayerDetails::BuildLinks(const DetailField& field, ILayerDescript
   for (std::string_view pair : SplitOutsideQuotes(text)) {
     const size_t equals = pair.find('=');
     const std::string detailField(TrimView(pair.substr(0, equals)));
-    const std::string_view headerSide = equals == std::string_view::npos ? std::string_view() : TrimView(pair.substr(equals + 1));
+    const std::string_view headerSide =
+        equals == std::string_view::npos ? std::string_view() : TrimView(pair.substr(equals + 1));
     if (!detailFields->Find(detailField)) throw noReferenceField(" " + detailField);
     const bool flag = detailFields->Get_FieldRole() < FieldRole::CalculatedValue;
     if (IsQuoted(headerSide)) add(detailField, flag, Unquoted(headerSide), true);
