@@ -43,9 +43,8 @@ bool TGroupDataSet::Locate(const std::string& keyFields, const Variant& values, 
   return data_->Locate(keyFields, values, options);
 }
 
-int32_t IntOf(const TField* field) {
-  return field && !field->IsNull() ? static_cast<int32_t>(field->AsInteger()) : 0;
-}
+// A null value reads as 0 already: asking whether it is null first would find the row twice.
+int32_t IntOf(const TField* field) { return field ? static_cast<int32_t>(field->AsInteger()) : 0; }
 
 std::string TextOf(const TField* field) { return field ? field->AsString() : std::string(); }
 

@@ -60,6 +60,9 @@ class TControllerDelegate : public ComImplements<TBaseObject, IControllerDelegat
   bool Get_Disabled() override { return disabled_; }
   void Set_Disabled(bool disabled) override { disabled_ = disabled; }
   int32_t Number() const { return number_; }
+  // Takes the listeners of `source` as they stand, in their order, replacing its own. The list is
+  // shared until either delegate changes its listeners, so taking it copies nothing.
+  void ShareListenersOf(const TControllerDelegate& source) { listeners_ = source.listeners_; }
 
  protected:
   using ListenerList = std::vector<DelegateListener>;

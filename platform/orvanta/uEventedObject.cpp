@@ -266,8 +266,7 @@ void TEventedObject::CopyConnectionsFrom(IConnectionPoints* source) {
   // none needs looking up in any letter case.
   const bool fresh = points_.empty() && dynamic_cast<TEventedObject*>(source) != nullptr;
   for (const auto& delegate : source->Delegates()) {
-    const auto listeners = delegate->Listeners();
-    if (listeners.empty()) continue;
+    if (delegate->ListenerCount() == 0) continue;
     const std::string eventName = delegate->Get_EventName();
     IControllerDelegate* target = nullptr;
     if (fresh) {
@@ -281,10 +280,18 @@ void TEventedObject::CopyConnectionsFrom(IConnectionPoints* source) {
       otherSpellings_.clear();
       recentNames_.reset();
       EventsChanged();
+      // A new delegate of our own kind takes the source's list whole: it is in priority order
+      // and holds no empty controller already.
+      auto* from = dynamic_cast<TControllerDelegate*>(delegate.Get());
+      auto* to = dynamic_cast<TControllerDelegate*>(target);
+      if (from && to && to->ListenerCount() == 0) {
+        to->ShareListenersOf(*from);
+        continue;
+      }
     } else {
       target = &DelegateFor(eventName);
     }
-    for (const auto& listener : listeners) {
+    for (const auto& listener : delegate->Listeners()) {
       if (!listener.controller)
         throw EIllegalArgumentException(ClassName(), "Не задан контроллер", "ConnectController");
       target->AddListener(listener.controller, listener.priority);
