@@ -8,6 +8,7 @@
 
 #include "engine/dataaccess/uPumpWithFillID.h"
 #include "engine/dataaccess/uSqlNames.h"
+#include "engine/manager/uDescriptionColumn.h"
 #include "engine/manager/uLayerDescription.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uLog.h"
@@ -256,15 +257,20 @@ TSelectSource SelectSourceOf(ILayerDescription& description) {
   source.alias = description.Get_Alias();
   source.tableName = description.GetTableName();
   ComPtr<ILayerFieldsDescription> fields = description.Fields();
-  for (fields->First(); !fields->Eof(); fields->Next()) {
+  TStaticSet& rows = fields->Data();
+  const TDescriptionColumn name(rows, "FieldName"), dbName(rows, "DBName"), type(rows, "FieldType"),
+      role(rows, "FieldRole"), size(rows, "FieldSize"), flags(rows, "FieldFlags"), validate(rows, "ValidateValues");
+  const std::vector<RecBuf>& shown = DescriptionRows(rows);
+  source.fields.reserve(shown.size());
+  for (RecBuf row : shown) {
     TSelectField& field = source.fields.emplace_back();
-    field.fieldName = fields->Get_FieldName();
-    field.dbName = fields->Get_DBName();
-    field.fieldType = fields->Get_FieldType();
-    field.fieldRole = fields->Get_FieldRole();
-    field.fieldSize = fields->Get_FieldSize();
-    field.fieldFlags = fields->Get_FieldFlags();
-    field.validateValues = fields->Get_ValidateValues() != 0;
+    field.fieldName = name.Text(row);
+    field.dbName = dbName.Text(row);
+    field.fieldType = type.Int(row);
+    field.fieldRole = role.Int(row);
+    field.fieldSize = size.Int(row);
+    field.fieldFlags = flags.Int(row);
+    field.validateValues = validate.Int(row) != 0;
   }
   return source;
 }

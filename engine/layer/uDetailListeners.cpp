@@ -5,6 +5,7 @@
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerDetails.h"
 #include "engine/layer/uLayerRecordFrame.h"
+#include "engine/layer/uOwnDetailFields.h"
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -167,11 +168,7 @@ void CascadeRows(ILayer& detail) {
 }  // namespace
 
 void TDeleteCaptionController::DeleteDetailsOf(ILayer& layer) {
-  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
-  std::vector<std::pair<std::string, int32_t>> details;
-  for (fields->First(); !fields->Eof(); fields->Next())
-    if (IsOwnDetailField(*fields))
-      details.emplace_back(fields->Get_FieldName(), fields->Get_AggregationType());
+  const std::vector<TOwnDetailField> details = OwnDetailFields(*layer.GetDescription()->Fields());
   const bool skipOwnRows = layer.GetSkipOwnRows();
   for (auto it = details.rbegin(); it != details.rend(); ++it) {
     const auto& [name, kind] = *it;

@@ -28,6 +28,7 @@
 #include "engine/layer/uLayerEvents.h"
 #include "engine/layer/uLayerFieldsSolverItf.h"
 #include "engine/layer/uLayerTextConstants.h"
+#include "engine/layer/uOwnDetailFields.h"
 #include "engine/layer/uUpdateSystemFieldsDetailsProcessor.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "engine/manager/uLayerRegisterDefs.h"
@@ -52,8 +53,6 @@ constexpr std::string_view kLayerParam = "Слой";
 constexpr std::string_view kDatasetParam = "НаборДанных";
 
 constexpr int32_t kTypeReference = 13;
-constexpr int32_t kTypeDetail = 14;
-constexpr int32_t kTypeDetailList = 19;
 
 // Operations of the solver's operations table that insert the lines they compute.
 constexpr int64_t kOperationPump = 1;
@@ -542,11 +541,7 @@ bool TLayer::GetUpdatesPending() {
 
 int32_t TLayer::GetDetailsCount() {
   if (!description_) return 0;
-  auto fields = description_->Fields();
-  int32_t count = 0;
-  for (fields->First(); !fields->Eof(); fields->Next())
-    if (IsOwnDetailField(*fields)) ++count;
-  return count;
+  return static_cast<int32_t>(OwnDetailFields(*description_->Fields()).size());
 }
 
 ComPtr<ILayer> TLayer::GetCaption() {
@@ -987,7 +982,7 @@ void TLayer::BuildDetailFieldsDescription() {
     const int64_t type = typeField->AsInteger();
     const std::string name = nameField->AsString();
     const size_t dot = name.rfind('.');
-    if ((type != kTypeDetail && type != kTypeDetailList) || dot == std::string::npos) continue;
+    if ((type != kTypeDetail && type != kTypeDetailByValue) || dot == std::string::npos) continue;
     nested.Append();
     for (int i = 0; i < source.FieldCount(); ++i) nested.Fields(i).SetValue(source.Fields(i).Value());
     nested.FieldByName("DetailPath").SetAsString(name.substr(0, dot));

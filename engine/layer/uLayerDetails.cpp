@@ -10,6 +10,7 @@
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/layer/uLayerRecordFrame.h"
+#include "engine/layer/uOwnDetailFields.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -27,8 +28,6 @@ namespace {
 
 constexpr const char* kSender = "TLayer";
 constexpr int32_t kTypeReference = 13;
-constexpr int32_t kTypeDetail = 14;
-constexpr int32_t kTypeDetailByValue = 19;
 // A chain of headers longer than this is taken for a cycle.
 constexpr int kMaxHeaderChain = 256;
 
@@ -92,8 +91,7 @@ void WalkUpHeaders(ComPtr<ILayer> layer, std::string path, Visit visit) {
 }  // namespace
 
 bool IsOwnDetailField(ILayerFieldsDescription& fields) {
-  const int32_t type = fields.Get_FieldType();
-  return (type == kTypeDetail || type == kTypeDetailByValue) && fields.Get_FieldName().find('.') == std::string::npos;
+  return IsDetailType(fields.Get_FieldType()) && IsOwnDetailName(fields.Get_FieldName());
 }
 
 void DeleteAllRows(TStaticSet& data) {
@@ -718,12 +716,10 @@ std::string TLayerDetails::Names(uint32_t kinds) {
   ComPtr<ILayerDescription> description = header_.GetDescription();
   if (!description) return {};
   std::string names;
-  ComPtr<ILayerFieldsDescription> fields = description->Fields();
-  for (fields->First(); !fields->Eof(); fields->Next()) {
-    if (!IsOwnDetailField(*fields)) continue;
-    const int32_t kind = fields->Get_AggregationType();
+  for (const TOwnDetailField& detail : OwnDetailFields(*description->Fields())) {
+    const int32_t kind = detail.kind;
     const bool wanted = kinds == 0 || (kind >= 1 && kind <= 8 && (kinds & (1u << kind)) != 0);
-    if (wanted) names += (names.empty() ? "" : ",") + fields->Get_FieldName();
+    if (wanted) names += (names.empty() ? "" : ",") + detail.name;
   }
   return names;
 }

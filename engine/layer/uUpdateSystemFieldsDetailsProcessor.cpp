@@ -4,6 +4,7 @@
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerDetails.h"
 #include "engine/layer/uLayerRecordFrame.h"
+#include "engine/layer/uOwnDetailFields.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
@@ -24,11 +25,8 @@ bool Differs(IQueryParam& param, RecBuf data, RecBuf oldData) {
 // The detail fields of `layer` of the kind, in description order.
 std::vector<std::string> DetailsOfKind(ILayer& layer, int32_t kind) {
   std::vector<std::string> names;
-  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
-  for (fields->First(); !fields->Eof(); fields->Next()) {
-    if (IsOwnDetailField(*fields) && fields->Get_AggregationType() == kind)
-      names.push_back(fields->Get_FieldName());
-  }
+  for (TOwnDetailField& detail : OwnDetailFields(*layer.GetDescription()->Fields()))
+    if (detail.kind == kind) names.push_back(std::move(detail.name));
   return names;
 }
 
