@@ -428,8 +428,11 @@ TEST_F(LayerDetails, AHeaderDeclaresTheDetailsOfItsDetailsWithItsOwnValues) {
 }
 
 TEST_F(LayerDetails, DetailNamesKindsAndLinks) {
+  ComPtr<ILayerFieldsDescription> fields = header_->GetDescription()->Fields();
+  ASSERT_TRUE(fields->Find("Строки"));
   EXPECT_EQ(header_->GetDetailsCount(), 4) << "a dotted field declares a field of details";
   EXPECT_EQ(header_->GetDetailsNames(0), "Строки,Примечания,Крупные,Сломанная");
+  EXPECT_EQ(fields->Get_FieldName(), "Строки") << "reading the details moves no reader of the description";
   EXPECT_EQ(header_->GetDetailsNames(1u << DetailKind::OwnQueries), "Строки,Примечания");
   EXPECT_EQ(header_->GetDetailsNames(1u << 3 | 1u << DetailKind::SavedByHeader), "Крупные,Сломанная");
   ComPtr<IList> links = header_->GetDetailLinkFields("Примечания");

@@ -259,7 +259,8 @@ TEST_F(EventedObjectTest, ConnectionsCopyWithTheirOrderAndPriorities) {
 }
 
 // A fresh object takes the events as the prototype spells them, with delegates of its own: later
-// connections in any letter case join the copied event, and the prototype hears none of them.
+// connections in any letter case join the copied event, the prototype hears none of them, and the
+// copy none of the prototype's later ones.
 TEST_F(EventedObjectTest, AFreshCopyHasTheEventsWithDelegatesOfItsOwn) {
   auto prototype = MakeCom<TEventedObject>();
   prototype->ConnectController("Событие", Logging("low"), -5);
@@ -268,6 +269,7 @@ TEST_F(EventedObjectTest, AFreshCopyHasTheEventsWithDelegatesOfItsOwn) {
 
   auto copy = MakeCom<TEventedObject>();
   copy->CopyConnectionsFrom(prototype.Get());
+  prototype->ConnectController("Другое", Logging("prototype's later"));
   copy->ConnectController("СОБЫТИЕ", Logging("own"));
   ASSERT_EQ(copy->Delegates().size(), 2u);
   EXPECT_NE(copy->FindDelegate("событие").Get(), prototype->FindDelegate("Событие").Get());
