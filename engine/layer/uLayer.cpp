@@ -1042,11 +1042,16 @@ int32_t ReferenceID(ILayerDescription* description) {
 }
 
 // Whether any name of `params` ends with a field's grouping setting (".Агрегат", ".Группировать").
+// Only the part from the last point is folded: no other character folds to a point, so an ending
+// that folds to one of these starts there.
 bool NamesFieldGrouping(IVariables& params) {
   static const std::string kAggregateEnd = FoldCase(".Агрегат"), kGroupEnd = FoldCase(".Группировать");
   for (int32_t i = 0; i < params.Count(); ++i) {
-    const std::string name = FoldCase(params.NameAt(i));
-    if (name.ends_with(kAggregateEnd) || name.ends_with(kGroupEnd)) return true;
+    const std::string name = params.NameAt(i);
+    const size_t point = name.rfind('.');
+    if (point == std::string::npos) continue;
+    const std::string ending = FoldCase(std::string_view(name).substr(point));
+    if (ending == kAggregateEnd || ending == kGroupEnd) return true;
   }
   return false;
 }

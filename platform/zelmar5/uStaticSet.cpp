@@ -232,9 +232,8 @@ void TStaticSet::StructureChanged() {
 
 TField& TStaticSet::AttachField(std::unique_ptr<TField> field, int position) {
   if (!field) throw EIllegalArgumentException("TStaticSet", "Пустое поле", "AttachField");
-  if (FindField(field->FieldName()))
-    throw EStaticSetError("Поле " + field->FieldName() + " уже существует", "AddField");
   if (position < 0 || position > FieldCount()) position = FieldCount();
+  // Every field has its column: the relation refuses a name taken, before anything changes.
   rel_.InsertColumn(position, field->FieldName(), field->DataType(), field->Size());
   field->set_ = this;
   TField& ref = *field;
