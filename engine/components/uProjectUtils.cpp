@@ -102,7 +102,17 @@ int32_t DrawSharedIdentifier() {
 void SetSystemTypeCode(uint8_t code) { systemTypeCode = code; }
 uint8_t GetSystemTypeCode() { return systemTypeCode; }
 
-bool IsRemoteWorkplaceHost() { return UpperCase(HostCommandLine()).find("DUVREL.EXE") != std::string::npos; }
+bool IsRemoteWorkplaceHost() {
+  // Asked at every identifier a layer draws: worked out again only once the host names another
+  // command line.
+  thread_local uint64_t knownGeneration = 0;
+  thread_local bool remote = false;
+  if (const uint64_t generation = HostCommandLineGeneration(); generation != knownGeneration) {
+    remote = UpperCase(HostCommandLine()).find("DUVREL.EXE") != std::string::npos;
+    knownGeneration = generation;
+  }
+  return remote;
+}
 
 bool IsRemoteWorkplaceServer() { return SystemProperties().Get("ТипСистемы") == "СерверУРМ"; }
 

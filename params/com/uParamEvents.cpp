@@ -6,7 +6,6 @@
 #include "params/com/uspLayerClsPick.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
-#include "platform/host/uCommandLine.h"
 #include "platform/host/uModalFormItf.h"
 #include "platform/zelmar5/uClsMasks.h"
 
@@ -16,7 +15,7 @@ namespace {
 constexpr const char* kClear = "Очистить";
 
 // 1 on the remote workplace (its executable in the command line), 0 in the budget client.
-int32_t HostFlag() { return UpperCase(HostCommandLine()).find("DUVREL.EXE") != std::string::npos ? 1 : 0; }
+int32_t HostFlag() { return IsRemoteWorkplaceHost() ? 1 : 0; }
 
 std::string TextOf(const Variant& value) { return value.IsNullOrEmpty() ? std::string() : value.AsString(); }
 

@@ -1,5 +1,6 @@
 #include "platform/host/uCommandLine.h"
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -39,6 +40,8 @@ const std::vector<std::string>& OwnArguments() {
 
 const std::vector<std::string>& Arguments() { return ChosenArguments() ? *ChosenArguments() : OwnArguments(); }
 
+std::atomic<uint64_t> generation{1};
+
 }  // namespace
 
 void SetHostCommandLine(std::vector<std::string> arguments) {
@@ -46,7 +49,10 @@ void SetHostCommandLine(std::vector<std::string> arguments) {
     ChosenArguments().reset();
   else
     ChosenArguments() = std::move(arguments);
+  generation.fetch_add(1, std::memory_order_release);
 }
+
+uint64_t HostCommandLineGeneration() { return generation.load(std::memory_order_acquire); }
 
 std::string HostCommandLine() {
   std::string line;

@@ -77,10 +77,18 @@ int TEventedObject::SearchPoint(std::string_view eventName) {
 
 TEventedObject::EventPoint& TEventedObject::PointFor(std::string_view eventName) {
   if (EventPoint* point = FindPoint(eventName)) return *point;
-  points_.push_back(EventPoint{std::string(eventName), {}, false});
+  return AddPoint(std::string(eventName), nullptr);
+}
+
+TEventedObject::EventPoint& TEventedObject::AddPoint(std::string eventName, ComPtr<IControllerDelegate> delegate) {
   pointNames_.Add(eventName);
-  otherSpellings_.clear();
-  recentNames_.reset();
+  points_.push_back(EventPoint{std::move(eventName), std::move(delegate), false});
+  // Points are only ever added at the end, so every point a name was found at is still where it
+  // was: only the names found to have no point may name the new one.
+  std::erase_if(otherSpellings_, [](const auto& known) { return known.second < 0; });
+  if (recentNames_)
+    for (RecentName& recent : *recentNames_)
+      if (recent.index < 0) recent.text.clear();
   EventsChanged();
   return points_.back();
 }
@@ -275,11 +283,7 @@ void TEventedObject::CopyConnectionsFrom(IConnectionPoints* source) {
         throw EIllegalArgumentException(ClassName(), "Событие не поддерживается: " + eventName, "CreateDelegateForEvent");
       created->Set_Disabled(false);
       target = created.Get();
-      points_.push_back(EventPoint{eventName, std::move(created), false});
-      pointNames_.Add(eventName);
-      otherSpellings_.clear();
-      recentNames_.reset();
-      EventsChanged();
+      AddPoint(eventName, std::move(created));
       // A new delegate of our own kind takes the source's list whole: it is in priority order
       // and holds no empty controller already.
       auto* from = dynamic_cast<TControllerDelegate*>(delegate.Get());

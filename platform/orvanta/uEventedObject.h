@@ -88,6 +88,7 @@ class TEventedObject : public ComImplements<TBaseObject, IEventedObject, IConnec
   };
   EventPoint* FindPoint(std::string_view eventName);
   EventPoint& PointFor(std::string_view eventName);
+  EventPoint& AddPoint(std::string eventName, ComPtr<IControllerDelegate> delegate);
   IControllerDelegate& DelegateFor(std::string_view eventName);
   void SetEventsDisabled(std::string_view eventNames, bool disabled);
   bool ReachesThroughAspects(IEventedObject* target);
@@ -115,13 +116,14 @@ class TEventedObject : public ComImplements<TBaseObject, IEventedObject, IConnec
   // with every point's name.
   TNoCaseNameFilter pointNames_;
   // Names fired in a spelling no point has exactly (another letter case, or no such event):
-  // the index of their point, or -1. Forgotten whenever a point is added.
+  // the index of their point, or -1. The names without a point are forgotten whenever a point
+  // is added.
   std::unordered_map<std::string, int, SpellingHash, std::equal_to<>> otherSpellings_;
   // Event names are mostly constants asked for again and again, each from the same text: the
   // names asked recently, placed by where their text lies, answer without walking the points
   // or hashing the name. An entry keeps its text, so a name made at run time whose text reuses
-  // an address is still compared by its letters. Made at the first look-up once a point exists,
-  // forgotten whenever a point is added.
+  // an address is still compared by its letters. Made at the first look-up once a point exists;
+  // the names without a point are forgotten whenever a point is added.
   std::unique_ptr<RecentNames> recentNames_;
   std::vector<ComPtr<IEventedObject>> aspects_;
   // Taken from one counter for all objects, so that no two states of any objects are the same.
