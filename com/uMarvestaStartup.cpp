@@ -46,6 +46,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/controls/uButtonCaptions.h"
 #include "platform/controls/uControlView.h"
+#include "platform/host/uHeapTuning.h"
 #include "platform/orvanta/uViewComponent.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
 #include "refdata/qt/uComparisonGrid.h"
@@ -276,6 +277,7 @@ void StartMarvesta() {
   static std::mutex starting;
   const std::lock_guard lock(starting);
   if (!headlessInstalled) {
+    TuneHeapForManySmallObjects();
     SetProcedures(kHeadlessProcedures);
     // A name that is no layer alias may be an accounting register's.
     SetLayerKindMaker(&CreateLayerRegisterByAlias);

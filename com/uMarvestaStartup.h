@@ -15,6 +15,9 @@
 // EClassNotSupported that names the form and says why. The control form, which a control may
 // run without, stays unregistered.
 //
+// The first call also tunes the process's heap for the engine's many small objects
+// (platform/host/uHeapTuning.h).
+//
 // StartMarvesta is what the library's entry points, the demo and every full-product test call.
 // Call it before the first layers manager is made (slots are read when the manager starts). It
 // may be called again: each set is installed once, and the screens' set joins as soon as a call

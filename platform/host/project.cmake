@@ -1,15 +1,15 @@
 # The host project and its services: settings registry, users, generators, dialogs, modal forms,
-# classifier handbooks, command line
-# and initialisation file.
+# classifier handbooks, command line and initialisation file, and the heap's tuning.
 mv_library(mv_hostproject
   SOURCES uHostSql.cpp uHostSchema.cpp uSettingsRegistry.cpp uHostUsers.cpp uHostGenerators.cpp uHostIniFile.cpp
-          uCommandLine.cpp uDialogService.cpp uRegistryXmlExchange.cpp uHostRecordLocks.cpp uHostProject.cpp
+          uCommandLine.cpp uHeapTuning.cpp uDialogService.cpp uRegistryXmlExchange.cpp uHostRecordLocks.cpp uHostProject.cpp
           uModalForms.cpp uHostHandBooks.cpp uHostParamsCollection.cpp
   DEPS mv_host mv_fbclient mv_docconditions)
 # Scripts of the build tree and its tests include the modules straight from the sources.
 target_compile_definitions(mv_hostproject PRIVATE MV_HOST_MODULES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/modules")
 mv_test(test_hostproject
   SOURCES tests/test_host_registry.cpp tests/test_host_project.cpp tests/test_host_ini_and_command_line.cpp
+          tests/test_heap_tuning.cpp
           tests/test_dialog_service.cpp tests/test_host_project_scripts.cpp tests/test_host_record_locks.cpp
           tests/test_modal_forms.cpp tests/test_host_handbooks.cpp tests/test_host_params_collection.cpp
   DEPS mv_hostproject mv_testdb)
