@@ -19,6 +19,8 @@ TEST(Text, FoldsCyrillicAndLatinCase) {
       {"FIELDTYPEREF", "FieldTypeRef", true}, {"ИДЗаголовка", "идзаголовка", true}, {"Ёлка", "ёЛКА", true},
       {"Платформа.Слои", "ПЛАТФОРМА.СЛОИ", true}, {"Слой", "Слои", false},        {"abc", "abcd", false},
       {"", "", true},
+      {"\u212Aey", "KEY", true},  // the Kelvin sign folds to a Latin letter of one byte
+      {"Слой", "Слой.", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
