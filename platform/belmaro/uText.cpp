@@ -80,6 +80,22 @@ UChar32 Fold(UChar32 cp) {
   return u_foldCase(cp, U_FOLD_CASE_DEFAULT);
 }
 
+// The last character of `text` folded, when it is a Latin or a basic Cyrillic letter (or any
+// other character below 0x80); -1 for any other ending, whose folding needs the case tables.
+// Characters fold one to one, so texts whose last characters fold apart differ.
+UChar32 LastLetterFolded(std::string_view text) {
+  if (text.empty()) return -1;
+  const unsigned char last = static_cast<unsigned char>(text.back());
+  if (last < 0x80) return static_cast<unsigned char>(AsciiFold(static_cast<char>(last)));
+  // A lead byte of 0xD0 or 0xD1 is no continuation byte, so with the trail after it it is the
+  // whole last character however the bytes before it read.
+  if (text.size() < 2 || (last & 0xC0) != 0x80) return -1;
+  const unsigned char lead = static_cast<unsigned char>(text[text.size() - 2]);
+  if (lead != 0xD0 && lead != 0xD1) return -1;
+  const UChar32 cp = ((lead & 0x1F) << 6) | (last & 0x3F);
+  return cp <= 0x045F ? Fold(cp) : -1;
+}
+
 std::string Convert(std::string_view text, const char* from, const char* to) {
   UErrorCode status = U_ZERO_ERROR;
   std::string out(text.size() * 4 + 4, '\0');
@@ -213,6 +229,10 @@ bool SameText(std::string_view a, std::string_view b) {
       if (AsciiFold(static_cast<char>(x)) != AsciiFold(static_cast<char>(y))) return false;
     }
     if (equalAscii) return true;
+  } else {
+    // Names of different lengths mostly end in different letters.
+    const UChar32 x = LastLetterFolded(a), y = LastLetterFolded(b);
+    if (x >= 0 && y >= 0 && x != y) return false;
   }
   return CompareText(a, b) == 0;
 }

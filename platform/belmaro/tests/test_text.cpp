@@ -21,6 +21,7 @@ TEST(Text, FoldsCyrillicAndLatinCase) {
       {"", "", true},
       {"\u212Aey", "KEY", true},  // the Kelvin sign folds to a Latin letter of one byte
       {"Слой", "Слой.", false},
+      {"\u1C80", "В", true},  // a rounded ve, written in three bytes, folds to the plain letter
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
