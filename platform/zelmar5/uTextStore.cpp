@@ -78,7 +78,7 @@ uint32_t TextStore::Allot(size_t size, char*& chars) {
     // A column of a few texts (a description's row, a detail of two lines) takes a small block:
     // a full block for each such column costs more to get from the system than its texts. Each
     // new block doubles the last one up to the full size.
-    constexpr size_t kFirstBlock = 1024;
+    constexpr size_t kFirstBlock = 256;
     size_t capacity = current_ == UINT32_MAX ? kFirstBlock : std::min(kBlockSize, 2 * shared_.all[current_].capacity);
     while (capacity < size) capacity *= 2;
     current_ = shared_.Take(capacity, kMaxSharedBlocks);
