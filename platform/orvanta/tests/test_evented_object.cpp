@@ -198,6 +198,10 @@ TEST_F(EventedObjectTest, NamesAreFoundByTheirLettersWhateverTextTheyComeFrom) {
   for (int round = 0; round < 2; ++round)
     for (int i = 0; i < 100; ++i)
       EXPECT_EQ(object->HasHandlers(names[static_cast<size_t>(i)]), i % 2 == 0) << names[static_cast<size_t>(i)];
+  // A spelling found before those events were added still finds its own event.
+  log.clear();
+  object->FireEvent("ВТОРОЕ", nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"second"}));
 }
 
 TEST_F(EventedObjectTest, ARaisingHandlerReachesTheFirerAndLeavesNoHalfAnswer) {
