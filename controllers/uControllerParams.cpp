@@ -9,13 +9,14 @@
 namespace mv {
 
 ComPtr<ILayer> RequiredLayerParam(const std::string& className, IParamValues* params, std::string_view name) {
+  // Handlers read their layers at every posted row: the value is looked up once, and whether the
+  // name is there at all is asked only to tell a missing parameter from one that is no layer.
+  const Variant value = params ? params->Get_Value(name) : Variant::Null();
+  ComPtr<ILayer> layer = QueryAs<ILayer>(value.IfUnknown());
+  if (layer) return layer;
   CheckRequiredParams(className, params, {name});
-  const Variant value = params->Get_Value(name);
-  ComPtr<ILayer> layer = value.Type() == VarType::Unknown ? value.AsInterface<ILayer>() : nullptr;
-  if (!layer)
-    throw EIllegalArgumentException(className, className + ".Perform: в " + std::string(name) + " требуется слой",
-                                    "Perform");
-  return layer;
+  throw EIllegalArgumentException(className, className + ".Perform: в " + std::string(name) + " требуется слой",
+                                  "Perform");
 }
 
 ComPtr<ILayersManager> RequiredLayersManager(const std::string& className) {

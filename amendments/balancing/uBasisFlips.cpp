@@ -3,7 +3,7 @@
 #include <charconv>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "amendments/balancing/uBalancingRules.h"
 #include "amendments/balancing/uBasisKeysFilter.h"
@@ -45,7 +45,7 @@ bool IsTextField(const TField& field) { return field.DataType() == FieldType::St
 std::string MappingParam(const std::string& caller, IParamValues* params, const char* name) {
   const Variant value = params->Get_Value(name);
   if (value.Type() != VarType::Unknown) return value.AsString();
-  if (auto box = value.AsUnknown().As<IValueBox>()) return box->Value().AsString();
+  if (auto box = QueryAs<IValueBox>(value.IfUnknown())) return box->Value().AsString();
   throw EIllegalArgumentException(caller, caller + ".Perform: в " + name + " требуется текст маппинга");
 }
 
@@ -95,21 +95,25 @@ struct TUpperFlipPlan {
 };
 
 // Flips run for every posted row with the same mappings, so a plan is made once per pair of texts
-// and thread. Shared: the post of an upper row may run the flips of the basis above it, with
-// other mappings, while this one is in use.
+// and thread, and found again by comparing the texts (no key is built at every row). Shared: the
+// post of an upper row may run the flips of the basis above it, with other mappings, while this
+// one is in use.
 std::shared_ptr<const TUpperFlipPlan> UpperFlipPlan(const std::string& keysMapping, const std::string& sumsMapping) {
+  struct Known {
+    std::string keysMapping, sumsMapping;
+    std::shared_ptr<const TUpperFlipPlan> plan;
+  };
   constexpr size_t kPlansKept = 32;
-  thread_local std::unordered_map<std::string, std::shared_ptr<const TUpperFlipPlan>> plans;
-  // The length first keeps every pair apart, whatever the texts hold.
-  std::string key = std::to_string(keysMapping.size()) + ':' + keysMapping + sumsMapping;
-  if (auto known = plans.find(key); known != plans.end()) return known->second;
+  thread_local std::vector<Known> plans;
+  for (auto known = plans.rbegin(); known != plans.rend(); ++known)
+    if (known->keysMapping == keysMapping && known->sumsMapping == sumsMapping) return known->plan;
   auto plan = std::make_shared<TUpperFlipPlan>();
   plan->keys = KeyNames(keysMapping);
   plan->keyList = JoinNames(plan->keys, ";");
   for (const std::string& sum : MappingNameList(sumsMapping))
     plan->sums.push_back({SumColumn(sum, BasisColumn::End), SumColumn(sum, BasisColumn::Dist)});
   if (plans.size() >= kPlansKept) plans.clear();
-  plans.emplace(std::move(key), plan);
+  plans.push_back({keysMapping, sumsMapping, plan});
   return plan;
 }
 
@@ -187,10 +191,15 @@ void FlipIntoBalance(const std::string& caller, IParamValues* params, const char
 }  // namespace
 
 bool LocateBalanceYear(TStaticSet& balance, const std::string& year) {
-  if (IsTextField(balance.FieldByName("Год"))) return balance.Locate("Год", Variant(year));
+  const TField& yearField = balance.FieldByName("Год");
+  // A balance keeps one row per year, and the flips of one posted basis row after another land on
+  // the same few rows: the current row is tried before a search.
+  const bool onRow = balance.State() == DataSetState::Browse && !balance.IsEmpty() && !yearField.IsNull();
+  if (IsTextField(yearField)) return (onRow && yearField.AsString() == year) || balance.Locate("Год", Variant(year));
   int64_t number = 0;
   const auto [end, error] = std::from_chars(year.data(), year.data() + year.size(), number);
-  return error == std::errc() && end == year.data() + year.size() && balance.Locate("Год", Variant(number));
+  if (error != std::errc() || end != year.data() + year.size()) return false;
+  return (onRow && yearField.AsFloat() == static_cast<double>(number)) || balance.Locate("Год", Variant(number));
 }
 
 std::string BuildKeyFilter(TStaticSet& data, const std::string& keysMapping) {

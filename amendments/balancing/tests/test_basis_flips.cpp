@@ -151,6 +151,44 @@ TEST_F(UpperBasisFlips, AnUpperRowTheRowsFilterHidesStillTakesTheChange) {
   EXPECT_EQ(Upper(), "A:39/3/3 B:5/1/1 ") << "line A took both changes and is not doubled";
 }
 
+// The row of a year is found wherever the cursor stands, "Год" being text or a number, and a
+// pending edit is posted before the cursor moves, as by any search.
+TEST(LocateBalanceYear, FindsTheYearsRowFromAnyCursorPosition) {
+  for (const FieldType type : {FieldType::String, FieldType::Integer}) {
+    TStaticSet balance;
+    balance.AddField("Год", type, type == FieldType::String ? 10 : 0);
+    balance.AddField("Остаток", FieldType::Float);
+    balance.Open();
+    EXPECT_FALSE(LocateBalanceYear(balance, "2026")) << "an empty balance has no row";
+    for (const char* year : {"2026", "2027", "2028"}) {
+      balance.Append();
+      balance.FieldByName("Год").SetAsString(year);
+      balance.Post();
+    }
+    struct Case {
+      int from;  // the row the cursor stands on, 1-based
+      const char* year;
+      bool found;
+      const char* current;  // the year of the row the cursor stands on after the search
+    };
+    const Case cases[] = {
+        {1, "2026", true, "2026"}, {1, "2028", true, "2028"}, {3, "2027", true, "2027"},
+        {2, "2027", true, "2027"}, {2, "2030", false, "2027"}, {2, "20x7", false, "2027"},
+    };
+    for (const Case& c : cases) {
+      balance.SetRecNo(c.from);
+      EXPECT_EQ(LocateBalanceYear(balance, c.year), c.found) << c.year << " from row " << c.from;
+      EXPECT_EQ(balance.FieldByName("Год").AsString(), c.current) << c.year << " from row " << c.from;
+    }
+    balance.SetRecNo(2);
+    balance.Edit();
+    balance.FieldByName("Остаток").SetAsFloat(7);
+    EXPECT_TRUE(LocateBalanceYear(balance, "2027"));
+    EXPECT_EQ(balance.State(), DataSetState::Browse) << "the edit is posted";
+    EXPECT_EQ(balance.FieldByName("Остаток").AsFloat(), 7);
+  }
+}
+
 TEST(BuildKeyFilter, QuotesTextKeysAndWritesEmptyNumbersAsNull) {
   TStaticSet rows;
   rows.AddField("КБК", FieldType::String, 40);
@@ -285,6 +323,40 @@ TEST_F(BalanceFlips, AnExpenseEditMovesTheLimitsSumAndARevenueEditTheLimit) {
   EXPECT_EQ(Rows(*limits_, {"Год", "Лимит", "Сумма", "Остаток"}), "2026 400 370 30 | ");
   FlipRow(flip, "ОстаткиПоЛимитам", limits_, kIncomesBasis, {{"СуммаEnd", 150}});
   EXPECT_EQ(Rows(*limits_, {"Год", "Лимит", "Сумма", "Остаток"}), "2026 430 370 60 | ");
+}
+
+TEST_F(BalanceFlips, AMissingParameterOrOneThatIsNoLayerIsNamed) {
+  FlipChangeBasisToGeneralBalance flip;
+  struct Case {
+    const char* basis;    // "layer", "text" or nullptr for none
+    const char* balance;  // the same
+    const char* message;
+  };
+  const Case cases[] = {
+      {nullptr, "layer", "Не задан обязательный параметр \"Базис\""},
+      {"text", "layer", "в Базис требуется слой"},
+      {"layer", nullptr, "Не задан обязательный параметр \"ОбщиеОстатки\""},
+      {"layer", "text", "в ОбщиеОстатки требуется слой"},
+  };
+  for (const Case& c : cases) {
+    auto params = MakeCom<TParamValues>();
+    const auto put = [&](const char* name, const char* what, const ComPtr<ILayer>& layer) {
+      if (!what) return;
+      if (std::string(what) == "layer")
+        params->Set_AsItf(name, ComPtr<IUnknown>(layer));
+      else
+        params->Set_Value(name, Variant("Тест.БазисДоходов"));
+    };
+    put("Базис", c.basis, basis_);
+    put("ОбщиеОстатки", c.balance, general_);
+    params->Set_Value("ТипБазиса", Variant(kIncomesBasis));
+    try {
+      flip.Execute(params.Get());
+      ADD_FAILURE() << c.message;
+    } catch (const EIllegalArgumentException& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.message));
+    }
+  }
 }
 
 TEST_F(BalanceFlips, ARecordTheFilterRejectsOrAnUnknownTypeChangesNoBalance) {
