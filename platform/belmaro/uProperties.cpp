@@ -44,8 +44,12 @@ void TContextualProperties::Set(const std::string& name, const std::string& valu
 const std::vector<ComPtr<IStringKeyMap>>& TContextualProperties::Maps() {
   if (!maps_) {
     maps_.emplace();
+    mapsHoldContexts_ = false;
     for (const auto& source : sources_)
-      if (auto map = source->GetProperties()) maps_->push_back(map);
+      if (auto map = source->GetProperties()) {
+        maps_->push_back(map);
+        for (const std::string& context : map->Keys()) mapsHoldContexts_ = mapsHoldContexts_ || !context.empty();
+      }
   }
   return *maps_;
 }
@@ -67,18 +71,29 @@ bool Lookup(IStringKeyMap* contexts, const std::string& context, const std::stri
 }
 }  // namespace
 
+// Handlers read settings for a layer at every posted row, and asking an object for its context
+// costs more than the reads: while every kept value is known to be common, no object is asked.
+// The sources' maps are kept until Refresh, so which contexts they hold cannot change meanwhile;
+// they are not read for this (a source is read only when a value is not found before it).
+std::string TContextualProperties::ContextToRead(IUnknown* contextObject) {
+  const bool ownContexts =
+      std::any_of(ownValues_.begin(), ownValues_.end(), [](const auto& own) { return !own.first.empty(); });
+  const bool mapsMayHoldContexts = maps_ ? mapsHoldContexts_ : !sources_.empty();
+  return ownContexts || mapsMayHoldContexts ? ContextOf(contextObject) : std::string();
+}
+
 const std::string* TContextualProperties::FindOwn(const std::string& context, const std::string& name) const {
   auto values = ownValues_.find(context);
   return values == ownValues_.end() ? nullptr : values->second.Find(name);
 }
 
 std::string TContextualProperties::Get(const std::string& name, IUnknown* contextObject, const std::string& defaultValue) {
-  return GetInContext(name, ContextOf(contextObject), defaultValue);
+  return GetInContext(name, ContextToRead(contextObject), defaultValue);
 }
 
 std::vector<std::string> TContextualProperties::GetEach(const std::vector<std::string>& names, IUnknown* contextObject,
                                                         const std::string& defaultValue) {
-  const std::string context = ContextOf(contextObject);
+  const std::string context = ContextToRead(contextObject);
   std::vector<std::string> values;
   values.reserve(names.size());
   for (const std::string& name : names) values.push_back(GetInContext(name, context, defaultValue));

@@ -57,10 +57,14 @@ class TContextualProperties {
 
  private:
   const std::vector<ComPtr<IStringKeyMap>>& Maps();
+  // The context of `contextObject` as far as reading values goes: "" while no value is kept for
+  // any context but the common one, without asking the object.
+  std::string ContextToRead(IUnknown* contextObject);
   const std::string* FindOwn(const std::string& context, const std::string& name) const;
   std::string GetInContext(const std::string& name, const std::string& context, const std::string& defaultValue);
   std::vector<ComPtr<IContextualPropertiesSource>> sources_;
   std::optional<std::vector<ComPtr<IStringKeyMap>>> maps_;
+  bool mapsHoldContexts_ = false;  // some map of maps_ has a context other than ""
   std::unordered_map<std::string, TNoCaseNameMap<std::string>> ownValues_;  // by context, "" for the common ones
 };
 

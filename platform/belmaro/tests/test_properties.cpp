@@ -30,11 +30,14 @@ class TMapSource : public ComImplements<ComObjectRoot, IContextualPropertiesSour
 class TContextHolder : public ComImplements<TBaseObject> {
  public:
   explicit TContextHolder(std::string context) : context_(std::move(context)) {}
+  int asked = 0;  // reads of its context
 
  protected:
   const PropertyTable& Properties() const override {
-    static const PropertyTable table =
-        PropertyTable().Add<TContextHolder>("Контекст", pkString, [](TContextHolder& o) { return o.context_; });
+    static const PropertyTable table = PropertyTable().Add<TContextHolder>("Контекст", pkString, [](TContextHolder& o) {
+      ++o.asked;
+      return o.context_;
+    });
     return table;
   }
 
@@ -88,6 +91,32 @@ TEST_F(PropertiesTest, ContextualPropertiesPreferTheObjectsContextAndCacheUntilR
   EXPECT_EQ(ContextualProperties().Get("год", nullptr, "@#$"), "Null") << "and outlives a refresh";
   ContextualProperties().ClearSources();
   EXPECT_EQ(ContextualProperties().Get("Год", nullptr, "@#$"), "@#$");
+}
+
+TEST_F(PropertiesTest, AnObjectIsAskedForItsContextOnlyOnceSomeValueHasOne) {
+  auto source = MakeCom<TMapSource>();
+  source->rows = {{"", "Год", "2024"}};
+  ContextualProperties().AddSource(source);
+  ContextualProperties().Set("Валюта", "RUB");
+  auto forecast = MakeCom<TContextHolder>("Прогноз");
+  for (int pass = 0; pass < 2; ++pass)
+    EXPECT_EQ(ContextualProperties().GetEach({"Год", "Валюта"}, forecast.Get(), "@"), (std::vector<std::string>{"2024", "RUB"}));
+  EXPECT_EQ(forecast->asked, 1) << "asked before the source was read; once read, every value is known to be common";
+
+  source->rows.push_back({"Прогноз", "Год", "2025"});
+  EXPECT_EQ(ContextualProperties().Get("Год", forecast.Get(), "@"), "2024") << "the sources are read again only at Refresh";
+  ContextualProperties().Refresh();
+  EXPECT_EQ(ContextualProperties().Get("Год", forecast.Get(), "@"), "2025");
+  EXPECT_EQ(forecast->asked, 2);
+
+  ContextualProperties().ClearSources();
+  auto report = MakeCom<TContextHolder>("Отчёт");
+  ContextualProperties().Set("Лист", "1");
+  EXPECT_EQ(ContextualProperties().Get("Лист", report.Get(), "@"), "1");
+  EXPECT_EQ(report->asked, 0) << "no source, and only common values of the process's own";
+  ContextualProperties().SetInContext("Лист", report.Get(), "2");
+  EXPECT_EQ(ContextualProperties().Get("Лист", report.Get(), "@"), "2") << "a value of the process's own for a context counts too";
+  EXPECT_EQ(ContextualProperties().Get("Лист", forecast.Get(), "@"), "1");
 }
 
 TEST_F(PropertiesTest, OwnValuesPerContextAndEverythingValidInAContext) {
