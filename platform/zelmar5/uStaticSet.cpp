@@ -1234,8 +1234,11 @@ void TStaticSet::Post() {
   } else {
     EnsureView();
     record = view_[cursor_];
-    const bool changed = !SameDataValues(editBuf_, record);
-    if (cached && (changed || !HasOption(SetOptions::TrackRealChanges))) rel_.MarkModified(record);
+    // Whether the edit changed a value matters only to a record not yet modified: a record edited
+    // again and again before a save (a balance row every posted line moves) is not compared.
+    if (cached && rel_.StatusOf(record) == UpdateStatus::Unmodified &&
+        (!HasOption(SetOptions::TrackRealChanges) || !SameDataValues(editBuf_, record)))
+      rel_.MarkModified(record);
     rel_.CopySlot(editBuf_, record);
     rel_.FreeSlot(editBuf_);
     editBuf_ = kNoBuffer;

@@ -460,6 +460,14 @@ TEST(StaticSet, TrackRealChangesOption) {
   set.Post();
   EXPECT_EQ(set.GetUpdateStatus(), UpdateStatus::Unmodified);
   EXPECT_FALSE(set.UpdatesPending());
+  // Once modified, a record stays so until the save, whatever later edits write.
+  for (const char* name : {"uno", "one", "one"}) {
+    set.Edit();
+    set.FieldByName("Name").SetAsString(name);
+    set.Post();
+    EXPECT_EQ(set.GetUpdateStatus(), UpdateStatus::Modified) << name;
+    EXPECT_EQ(set.FieldByName("Name").AsString(), name);
+  }
 }
 
 TEST(StaticSet, WithoutCachedUpdatesEditsAreFinal) {
