@@ -1,7 +1,6 @@
 #include "amendments/balancing/uBasisFlips.h"
 
 #include <charconv>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uKnownFields.h"
 #include "platform/zelmar5/uParsers.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -26,7 +26,11 @@ constexpr const char* kCount = "Count";
 constexpr const char* kCountFromNext = "CntRecFromNextBasis";
 
 double SumOf(const Variant& value) { return value.IsNullOrEmpty() ? 0.0 : value.AsDouble(); }
-double SumOf(const TField& field) { return SumOf(field.Value()); }
+// Sums are read at every flip: a float column's value is taken as it lies, without a variant.
+double SumOf(const TField& field) {
+  if (field.DataType() == FieldType::Float) return field.IsNull() ? 0.0 : field.AsFloat();
+  return SumOf(field.Value());
+}
 
 // The value a field held before the edit in progress: the stored record's. (The old value of
 // cached updates goes back to the last commit, so a row edited twice would bring its first change
@@ -70,13 +74,6 @@ void EditAndPost(TStaticSet& set, const Begin& begin, const Body& body) {
   }
 }
 
-// The key values of the current record of `data` for a multi-field locate.
-Variant KeyValues(TStaticSet& data, const std::vector<std::string>& keys) {
-  std::vector<Variant> values;
-  for (const std::string& key : keys) values.push_back(data.FieldByName(key).Value());
-  return values.size() == 1 ? values.front() : Variant::MakeArray(values);
-}
-
 std::vector<std::string> KeyNames(const std::string& keysMapping) {
   std::vector<std::string> names;
   for (const TNamePair& pair : ReadKeyPairs(keysMapping)) names.push_back(pair.name);
@@ -84,48 +81,71 @@ std::vector<std::string> KeyNames(const std::string& keysMapping) {
 }
 
 // What a flip into the upper basis reads of its two mappings: the key columns, and for each sum
-// the lower row's end column and the upper row's distributed one.
+// the lower row's end column and the upper row's distributed one. The fields of both rows are
+// found by name once per basis: the lower row's keys, ends and "Count"; the upper row's keys,
+// distributed sums and both counters.
 struct TUpperFlipPlan {
-  struct Sum {
-    std::string end, dist;
-  };
   std::vector<std::string> keys;
   std::string keyList;  // the keys as a locate names them
-  std::vector<Sum> sums;
+  size_t sums = 0;
+  TKnownFields lowerFields, upperFields;
+
+  size_t SumField(size_t sum) const { return keys.size() + sum; }
+  size_t CountField() const { return keys.size() + sums; }
+  size_t CountFromNextField() const { return CountField() + 1; }
 };
+
+std::shared_ptr<TUpperFlipPlan> MakeUpperFlipPlan(const std::string& keysMapping, const std::string& sumsMapping) {
+  std::vector<std::string> keys = KeyNames(keysMapping);
+  std::vector<std::string> lowerNames = keys, upperNames = keys;
+  const std::vector<std::string> sums = MappingNameList(sumsMapping);
+  for (const std::string& sum : sums) {
+    lowerNames.push_back(SumColumn(sum, BasisColumn::End));
+    upperNames.push_back(SumColumn(sum, BasisColumn::Dist));
+  }
+  lowerNames.push_back(kCount);
+  upperNames.push_back(kCount);
+  upperNames.push_back(kCountFromNext);
+  const std::string keyList = JoinNames(keys, ";");
+  return std::make_shared<TUpperFlipPlan>(TUpperFlipPlan{std::move(keys), keyList, sums.size(),
+                                                         TKnownFields(std::move(lowerNames)), TKnownFields(std::move(upperNames))});
+}
 
 // Flips run for every posted row with the same mappings, so a plan is made once per pair of texts
 // and thread, and found again by comparing the texts (no key is built at every row). Shared: the
 // post of an upper row may run the flips of the basis above it, with other mappings, while this
 // one is in use.
-std::shared_ptr<const TUpperFlipPlan> UpperFlipPlan(const std::string& keysMapping, const std::string& sumsMapping) {
+std::shared_ptr<TUpperFlipPlan> UpperFlipPlan(const std::string& keysMapping, const std::string& sumsMapping) {
   struct Known {
     std::string keysMapping, sumsMapping;
-    std::shared_ptr<const TUpperFlipPlan> plan;
+    std::shared_ptr<TUpperFlipPlan> plan;
   };
   constexpr size_t kPlansKept = 32;
   thread_local std::vector<Known> plans;
   for (auto known = plans.rbegin(); known != plans.rend(); ++known)
     if (known->keysMapping == keysMapping && known->sumsMapping == sumsMapping) return known->plan;
-  auto plan = std::make_shared<TUpperFlipPlan>();
-  plan->keys = KeyNames(keysMapping);
-  plan->keyList = JoinNames(plan->keys, ";");
-  for (const std::string& sum : MappingNameList(sumsMapping))
-    plan->sums.push_back({SumColumn(sum, BasisColumn::End), SumColumn(sum, BasisColumn::Dist)});
+  auto plan = MakeUpperFlipPlan(keysMapping, sumsMapping);
   if (plans.size() >= kPlansKept) plans.clear();
   plans.push_back({keysMapping, sumsMapping, plan});
   return plan;
 }
 
-// A basis holds one row per key, and flips come for lower rows posted in about the order of the
-// upper rows (an operation posts every row in turn): the search starts where the last one ended.
-bool LocateUpperRow(TStaticSet& lower, TStaticSet& upper, const TUpperFlipPlan& plan) {
-  return !plan.keys.empty() && upper.Locate(plan.keyList, KeyValues(lower, plan.keys), LocateOptions{.fromCursor = true});
+// The key values of the lower row for a multi-field locate.
+Variant KeyValues(TStaticSet& lower, TUpperFlipPlan& plan) {
+  std::vector<Variant> values;
+  for (size_t i = 0; i < plan.keys.size(); ++i) values.push_back(plan.lowerFields.Get(lower, i).Value());
+  return values.size() == 1 ? values.front() : Variant::MakeArray(values);
 }
 
-void AddCounters(TStaticSet& upper, int delta) {
-  for (const char* counter : {kCount, kCountFromNext}) {
-    TField& field = upper.FieldByName(counter);
+// A basis holds one row per key, and flips come for lower rows posted in about the order of the
+// upper rows (an operation posts every row in turn): the search starts where the last one ended.
+bool LocateUpperRow(TStaticSet& lower, TStaticSet& upper, TUpperFlipPlan& plan) {
+  return !plan.keys.empty() && upper.Locate(plan.keyList, KeyValues(lower, plan), LocateOptions{.fromCursor = true});
+}
+
+void AddCounters(TStaticSet& upper, TUpperFlipPlan& plan, int delta) {
+  for (const size_t counter : {plan.CountField(), plan.CountFromNextField()}) {
+    TField& field = plan.upperFields.Get(upper, counter);
     field.SetAsInteger(field.AsInteger() + delta);
   }
 }
@@ -144,14 +164,14 @@ bool RecordCounts(TStaticSet& basis) {
   return !filter || filter(basis, basis.ActiveBuffer());
 }
 
-// The end column of the `year`th planning year's sum.
-const std::string& YearEndColumn(size_t year) {
-  static const std::vector<std::string> columns = [] {
+// The end columns of the planning years' sums, in year order, as a basis's fields.
+TKnownFields& YearEndFields() {
+  thread_local TKnownFields fields([] {
     std::vector<std::string> names;
     for (const char* sum : kYearSumFields) names.push_back(SumColumn(sum, BasisColumn::End));
     return names;
-  }();
-  return columns.at(year);
+  }());
+  return fields;
 }
 
 // The change a posted basis row brings into one year: SEnd − old SEnd while editing, the whole
@@ -160,38 +180,7 @@ double ChangeOf(TStaticSet& basis, const TField& end) {
   return basis.State() == DataSetState::Insert ? SumOf(end) : SumOf(end) - SumOf(ValueBeforeEdit(basis, end));
 }
 
-// The flip of a basis row into a balance by year: `column` of each planning year's row moves by
-// the row's change, and `remainder` recomputes "Остаток".
-void FlipIntoBalance(const std::string& caller, IParamValues* params, const char* balanceName,
-                     const std::function<const char*(int32_t)>& columnOfType,
-                     const std::function<double(TStaticSet&)>& remainder) {
-  CheckRequiredParams(caller, params, {"Базис", balanceName, "ТипБазиса"});
-  ComPtr<ILayer> basisLayer = RequiredLayerParam(caller, params, "Базис");
-  ComPtr<ILayer> balanceLayer = RequiredLayerParam(caller, params, balanceName);
-  const int32_t type = BasisTypeParam(caller, params);
-  const char* column = columnOfType(type);
-  if (!column) throw EBaseException(caller, kUnknownBasisTypeMessage + std::to_string(type));
-  TStaticSet& basis = *basisLayer->GetData();
-  if (!RecordCounts(basis)) return;
-  // The years only pick balance rows: a year set to no number picks none.
-  const std::vector<std::string> years = GetPlanningYears(*basisLayer);
-  TStaticSet& balance = *balanceLayer->GetData();
-  for (size_t i = 0; i < years.size(); ++i) {
-    const TField* end = basis.FindField(YearEndColumn(i));
-    if (!end || !LocateBalanceYear(balance, years[i])) continue;
-    const double change = ChangeOf(basis, *end);
-    EditAndPost(balance, [&] { balance.Edit(); }, [&] {
-      TField& target = balance.FieldByName(column);
-      target.SetAsFloat(SumOf(target) + change);
-      balance.FieldByName("Остаток").SetAsFloat(remainder(balance));
-    });
-  }
-}
-
-}  // namespace
-
-bool LocateBalanceYear(TStaticSet& balance, const std::string& year) {
-  const TField& yearField = balance.FieldByName("Год");
+bool LocateYearRow(TStaticSet& balance, const TField& yearField, const std::string& year) {
   // A balance keeps one row per year, and the flips of one posted basis row after another land on
   // the same few rows: the current row is tried before a search.
   const bool onRow = balance.State() == DataSetState::Browse && !balance.IsEmpty() && !yearField.IsNull();
@@ -200,6 +189,71 @@ bool LocateBalanceYear(TStaticSet& balance, const std::string& year) {
   const auto [end, error] = std::from_chars(year.data(), year.data() + year.size(), number);
   if (error != std::errc() || end != year.data() + year.size()) return false;
   return (onRow && yearField.AsFloat() == static_cast<double>(number)) || balance.Locate("Год", Variant(number));
+}
+
+// A balance by year that basis rows flip into: the parameter naming its layer, the column each
+// basis type moves, and the columns "Остаток" is made of, each added (+1) or taken away (−1), in
+// the order they are summed.
+struct TBalanceKind {
+  const char* layerParam;
+  const char* (*columnOfType)(int32_t type);
+  std::vector<std::pair<std::string, int>> remainderTerms;
+};
+
+// The fields of a balance a flip reads: "Год", "Остаток", then the remainder's terms. A flip runs
+// at every posted basis row, so they are found by name once per balance.
+constexpr size_t kYearField = 0, kRemainderField = 1, kFirstTerm = 2;
+
+std::vector<std::string> BalanceFieldNames(const TBalanceKind& kind) {
+  std::vector<std::string> names{"Год", "Остаток"};
+  for (const auto& term : kind.remainderTerms) names.push_back(term.first);
+  return names;
+}
+
+size_t ColumnField(const TBalanceKind& kind, const char* column) {
+  size_t i = 0;
+  while (kind.remainderTerms.at(i).first != column) ++i;
+  return kFirstTerm + i;
+}
+
+double RemainderOf(const TBalanceKind& kind, TKnownFields& fields, TStaticSet& balance) {
+  double remainder = 0;
+  for (size_t i = 0; i < kind.remainderTerms.size(); ++i)
+    remainder += kind.remainderTerms[i].second * SumOf(fields.Get(balance, kFirstTerm + i));
+  return remainder;
+}
+
+// The flip of a basis row into a balance by year: the type's column of each planning year's row
+// moves by the row's change, and "Остаток" is summed again.
+void FlipIntoBalance(const std::string& caller, IParamValues* params, const TBalanceKind& kind, TKnownFields& fields) {
+  CheckRequiredParams(caller, params, {"Базис", kind.layerParam, "ТипБазиса"});
+  ComPtr<ILayer> basisLayer = RequiredLayerParam(caller, params, "Базис");
+  ComPtr<ILayer> balanceLayer = RequiredLayerParam(caller, params, kind.layerParam);
+  const int32_t type = BasisTypeParam(caller, params);
+  const char* column = kind.columnOfType(type);
+  if (!column) throw EBaseException(caller, kUnknownBasisTypeMessage + std::to_string(type));
+  TStaticSet& basis = *basisLayer->GetData();
+  if (!RecordCounts(basis)) return;
+  // The years only pick balance rows: a year set to no number picks none.
+  const std::vector<std::string> years = GetPlanningYears(*basisLayer);
+  TStaticSet& balance = *balanceLayer->GetData();
+  const size_t columnField = ColumnField(kind, column);
+  for (size_t i = 0; i < years.size(); ++i) {
+    const TField* end = YearEndFields().Find(basis, i);
+    if (!end || !LocateYearRow(balance, fields.Get(balance, kYearField), years[i])) continue;
+    const double change = ChangeOf(basis, *end);
+    EditAndPost(balance, [&] { balance.Edit(); }, [&] {
+      TField& target = fields.Get(balance, columnField);
+      target.SetAsFloat(SumOf(target) + change);
+      fields.Get(balance, kRemainderField).SetAsFloat(RemainderOf(kind, fields, balance));
+    });
+  }
+}
+
+}  // namespace
+
+bool LocateBalanceYear(TStaticSet& balance, const std::string& year) {
+  return LocateYearRow(balance, balance.FieldByName("Год"), year);
 }
 
 std::string BuildKeyFilter(TStaticSet& data, const std::string& keysMapping) {
@@ -221,43 +275,44 @@ namespace {
 
 void InsertIntoUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string& keysMapping,
                           const std::string& sumsMapping) {
-  const std::shared_ptr<const TUpperFlipPlan> plan = UpperFlipPlan(keysMapping, sumsMapping);
+  const std::shared_ptr<TUpperFlipPlan> plan = UpperFlipPlan(keysMapping, sumsMapping);
   const bool found = LocateUpperRow(lower, upper, *plan);
   EditAndPost(upper, [&] { found ? upper.Edit() : upper.Append(); }, [&] {
     if (!found)
-      for (const std::string& key : plan->keys) upper.FieldByName(key).SetValue(lower.FieldByName(key).Value());
-    for (const TUpperFlipPlan::Sum& sum : plan->sums) {
-      const TField* end = lower.FindField(sum.end);
+      for (size_t i = 0; i < plan->keys.size(); ++i)
+        plan->upperFields.Get(upper, i).SetValue(plan->lowerFields.Get(lower, i).Value());
+    for (size_t i = 0; i < plan->sums; ++i) {
+      const TField* end = plan->lowerFields.Find(lower, plan->SumField(i));
       if (!end) continue;
-      TField& dist = upper.FieldByName(sum.dist);
+      TField& dist = plan->upperFields.Get(upper, plan->SumField(i));
       dist.SetAsFloat(found ? SumOf(dist) + SumOf(*end) : SumOf(*end));
     }
     if (found) {
-      AddCounters(upper, 1);
+      AddCounters(upper, *plan, 1);
     } else {
-      upper.FieldByName(kCount).SetAsInteger(1);
-      upper.FieldByName(kCountFromNext).SetAsInteger(1);
+      plan->upperFields.Get(upper, plan->CountField()).SetAsInteger(1);
+      plan->upperFields.Get(upper, plan->CountFromNextField()).SetAsInteger(1);
     }
   });
 }
 
 void EditIntoUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string& keysMapping,
                         const std::string& sumsMapping) {
-  const std::shared_ptr<const TUpperFlipPlan> plan = UpperFlipPlan(keysMapping, sumsMapping);
+  const std::shared_ptr<TUpperFlipPlan> plan = UpperFlipPlan(keysMapping, sumsMapping);
   if (!LocateUpperRow(lower, upper, *plan)) return;
-  const TField& lowerCount = lower.FieldByName(kCount);
+  const TField& lowerCount = plan->lowerFields.Get(lower, plan->CountField());
   const double count = SumOf(lowerCount), oldCount = SumOf(ValueBeforeEdit(lower, lowerCount));
   const int counterChange = count < oldCount ? -1 : count > oldCount ? 1 : 0;
   EditAndPost(upper, [&] { upper.Edit(); }, [&] {
-    for (const TUpperFlipPlan::Sum& sum : plan->sums) {
-      const TField* end = lower.FindField(sum.end);
+    for (size_t i = 0; i < plan->sums; ++i) {
+      const TField* end = plan->lowerFields.Find(lower, plan->SumField(i));
       if (!end) continue;
-      TField& dist = upper.FieldByName(sum.dist);
+      TField& dist = plan->upperFields.Get(upper, plan->SumField(i));
       dist.SetAsFloat(SumOf(dist) + SumOf(*end) - SumOf(ValueBeforeEdit(lower, *end)));
     }
-    if (counterChange != 0) AddCounters(upper, counterChange);
+    if (counterChange != 0) AddCounters(upper, *plan, counterChange);
   });
-  if (counterChange < 0 && upper.FieldByName(kCount).AsInteger() == 0) upper.Delete();
+  if (counterChange < 0 && plan->upperFields.Get(upper, plan->CountField()).AsInteger() == 0) upper.Delete();
 }
 
 // Runs `body` with the upper basis's rows filter (uBasisKeysFilter.h) off, when it holds one: the
@@ -298,30 +353,30 @@ void FlipChangeToPrevBasisController::Execute(IParamValues* params) {
 
 void FlipChangeBasisToGeneralBalance::Execute(IParamValues* params) {
   static const std::string caller = kFlipToGeneralBalanceName;
-  FlipIntoBalance(
-      caller, params, "ОбщиеОстатки",
-      [](int32_t type) -> const char* {
-        switch (type) {
-          case kExpensesBasis: return "Расходы";
-          case kIncomesBasis: return "Доходы";
-          case kSourcesBasis: return "Источники";
-          default: return nullptr;
-        }
-      },
-      [](TStaticSet& row) {
-        return SumOf(row.FieldByName("Доходы")) + SumOf(row.FieldByName("Источники")) - SumOf(row.FieldByName("Расходы"));
-      });
+  static const TBalanceKind kind{"ОбщиеОстатки",
+                                 [](int32_t type) -> const char* {
+                                   switch (type) {
+                                     case kExpensesBasis: return "Расходы";
+                                     case kIncomesBasis: return "Доходы";
+                                     case kSourcesBasis: return "Источники";
+                                     default: return nullptr;
+                                   }
+                                 },
+                                 {{"Доходы", 1}, {"Источники", 1}, {"Расходы", -1}}};
+  thread_local TKnownFields fields(BalanceFieldNames(kind));
+  FlipIntoBalance(caller, params, kind, fields);
 }
 
 void FlipChangeBasisToBalanceForLimits::Execute(IParamValues* params) {
   static const std::string caller = kFlipToBalanceForLimitsName;
-  FlipIntoBalance(
-      caller, params, "ОстаткиПоЛимитам",
-      [](int32_t type) -> const char* {
-        if (type == kExpensesBasis) return "Сумма";
-        return type == kIncomesBasis || type == kSourcesBasis ? "Лимит" : nullptr;
-      },
-      [](TStaticSet& row) { return SumOf(row.FieldByName("Лимит")) - SumOf(row.FieldByName("Сумма")); });
+  static const TBalanceKind kind{"ОстаткиПоЛимитам",
+                                 [](int32_t type) -> const char* {
+                                   if (type == kExpensesBasis) return "Сумма";
+                                   return type == kIncomesBasis || type == kSourcesBasis ? "Лимит" : nullptr;
+                                 },
+                                 {{"Лимит", 1}, {"Сумма", -1}}};
+  thread_local TKnownFields fields(BalanceFieldNames(kind));
+  FlipIntoBalance(caller, params, kind, fields);
 }
 
 }  // namespace mv

@@ -34,12 +34,16 @@ void TContextualProperties::AddSource(ComPtr<IContextualPropertiesSource> source
 void TContextualProperties::ClearSources() {
   sources_.clear();
   ownValues_.clear();
+  lastCommon_.reset();
   maps_.reset();
 }
 
 void TContextualProperties::Refresh() { maps_.reset(); }
 
-void TContextualProperties::Set(const std::string& name, const std::string& value) { ownValues_[""][name] = value; }
+void TContextualProperties::Set(const std::string& name, const std::string& value) {
+  ownValues_[""][name] = value;
+  lastCommon_.reset();
+}
 
 const std::vector<ComPtr<IStringKeyMap>>& TContextualProperties::Maps() {
   if (!maps_) {
@@ -94,9 +98,12 @@ std::string TContextualProperties::Get(const std::string& name, IUnknown* contex
 std::vector<std::string> TContextualProperties::GetEach(const std::vector<std::string>& names, IUnknown* contextObject,
                                                         const std::string& defaultValue) {
   const std::string context = ContextToRead(contextObject);
+  if (context.empty() && lastCommon_ && lastCommon_->names == names) return lastCommon_->values;
   std::vector<std::string> values;
   values.reserve(names.size());
   for (const std::string& name : names) values.push_back(GetInContext(name, context, defaultValue));
+  if (context.empty() && std::all_of(names.begin(), names.end(), [&](const std::string& name) { return FindOwn("", name); }))
+    lastCommon_ = TCommonValues{names, values};
   return values;
 }
 
@@ -112,6 +119,7 @@ std::string TContextualProperties::GetInContext(const std::string& name, const s
 
 void TContextualProperties::SetInContext(const std::string& name, IUnknown* contextObject, const std::string& value) {
   ownValues_[ContextOf(contextObject)][name] = value;
+  lastCommon_.reset();
 }
 
 std::vector<std::pair<std::string, std::string>> TContextualProperties::ValuesIn(IUnknown* contextObject) {

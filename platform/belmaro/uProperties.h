@@ -66,6 +66,13 @@ class TContextualProperties {
   std::optional<std::vector<ComPtr<IStringKeyMap>>> maps_;
   bool mapsHoldContexts_ = false;  // some map of maps_ has a context other than ""
   std::unordered_map<std::string, TNoCaseNameMap<std::string>> ownValues_;  // by context, "" for the common ones
+  // The names GetEach was asked for last and their values, while all were common values of the
+  // process's own (a source cannot override those): handlers ask for the same few at every posted
+  // row. Dropped whenever an own value changes.
+  struct TCommonValues {
+    std::vector<std::string> names, values;
+  };
+  std::optional<TCommonValues> lastCommon_;
 };
 
 TSystemProperties& SystemProperties();

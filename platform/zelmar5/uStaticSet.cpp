@@ -1,6 +1,7 @@
 #include "platform/zelmar5/uStaticSet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <span>
@@ -223,7 +224,13 @@ void TStaticSet::ReindexFields() {
   for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->column_ = static_cast<int>(i);
 }
 
+uint64_t TStaticSet::NewFieldsStamp() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 void TStaticSet::StructureChanged() {
+  fieldsStamp_ = NewFieldsStamp();
   filterStale_ = filterExpr_ != nullptr || !filterText_.empty();
   ParseIndex();
   viewDirty_ = true;

@@ -277,6 +277,9 @@ class TStaticSet : public HandleOwner {
   TField& FieldByName(std::string_view name) const;  // raises "Поле ... не найдено"
   TField* FindField(std::string_view name) const;
   std::vector<std::string> FieldNames() const;
+  // Changes whenever a field is added, removed or moved. No two field lists of any sets in the
+  // process get the same stamp, so field pointers kept with a stamp hold while the set answers it.
+  uint64_t FieldsStamp() const { return fieldsStamp_; }
 
   TRelation& Relation() { return rel_; }
   const TRelation& Relation() const { return rel_; }
@@ -500,6 +503,7 @@ class TStaticSet : public HandleOwner {
   void ReindexFields();
   static std::unique_ptr<TField> CopyOfField(const TField& source);
   void StructureChanged();
+  static uint64_t NewFieldsStamp();
   void EnsureView() const;
   void RebuildView() const;
   bool Visible(RecBuf record) const;
@@ -538,6 +542,7 @@ class TStaticSet : public HandleOwner {
   TRelation rel_;
   std::shared_ptr<TWrittenChanges> written_ = std::make_shared<TWrittenChanges>();
   std::vector<std::unique_ptr<TField>> fields_;
+  uint64_t fieldsStamp_ = NewFieldsStamp();
   DataSetState state_ = DataSetState::Inactive;
   uint32_t options_ = SetOptions::Default;
   bool readOnly_ = false;

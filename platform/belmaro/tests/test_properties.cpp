@@ -119,6 +119,36 @@ TEST_F(PropertiesTest, AnObjectIsAskedForItsContextOnlyOnceSomeValueHasOne) {
   EXPECT_EQ(ContextualProperties().Get("Лист", forecast.Get(), "@"), "1");
 }
 
+TEST_F(PropertiesTest, ReadingTheSameNamesAgainFollowsEveryChange) {
+  auto source = MakeCom<TMapSource>();
+  source->rows = {{"", "Шаг", "месяц"}};
+  ContextualProperties().AddSource(source);
+  ContextualProperties().Set("Год", "2024");
+  ContextualProperties().Set("Валюта", "RUB");
+  auto forecast = MakeCom<TContextHolder>("Прогноз");
+  auto other = MakeCom<TContextHolder>("Другой");
+  const auto read = [](const std::vector<std::string>& names, IUnknown* object) {
+    return ContextualProperties().GetEach(names, object, "@");
+  };
+  using Values = std::vector<std::string>;
+  const std::vector<std::string> own{"Год", "Валюта"}, mixed{"Год", "Шаг"};
+
+  for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(read(own, forecast.Get()), (Values{"2024", "RUB"}));
+  ContextualProperties().Set("Год", "2025");
+  EXPECT_EQ(read(own, forecast.Get()), (Values{"2025", "RUB"})) << "a common value changed";
+  ContextualProperties().SetInContext("Валюта", forecast.Get(), "USD");
+  EXPECT_EQ(read(own, forecast.Get()), (Values{"2025", "USD"})) << "a value for the object's context";
+  EXPECT_EQ(read(own, other.Get()), (Values{"2025", "RUB"}));
+  EXPECT_EQ(read(own, forecast.Get()), (Values{"2025", "USD"})) << "and back to that object";
+
+  EXPECT_EQ(read(mixed, other.Get()), (Values{"2025", "месяц"}));
+  source->rows = {{"", "Шаг", "квартал"}};
+  ContextualProperties().Refresh();
+  EXPECT_EQ(read(mixed, other.Get()), (Values{"2025", "квартал"})) << "a source's value follows the source";
+  ContextualProperties().ClearSources();
+  EXPECT_EQ(read(own, other.Get()), (Values{"@", "@"}));
+}
+
 TEST_F(PropertiesTest, OwnValuesPerContextAndEverythingValidInAContext) {
   auto source = MakeCom<TMapSource>();
   source->rows = {{"", "Год", "2024"}, {"Прогноз", "Год", "2025"}, {"", "Валюта", "RUB"}, {"Отчёт", "Лист", "1"}};

@@ -1,0 +1,44 @@
+#include "platform/zelmar5/uKnownFields.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/zelmar5/uStaticSet.h"
+
+namespace mv {
+
+namespace {
+constexpr size_t kSetsKept = 4;
+}
+
+TKnownFields::TKnownFields(std::vector<std::string> names) : names_(std::move(names)) {}
+
+const TKnownFields::TFound& TKnownFields::FoundIn(const TStaticSet& set) {
+  // A stamp is never given to two field lists, so a set gone and another made at its address
+  // cannot be taken for it.
+  const uint64_t stamp = set.FieldsStamp();
+  if (!found_.empty() && found_.back().set == &set && found_.back().stamp == stamp) return found_.back();
+  auto kept = std::find_if(found_.begin(), found_.end(), [&](const TFound& f) { return f.set == &set; });
+  if (kept != found_.end()) {
+    std::rotate(kept, kept + 1, found_.end());
+  } else {
+    if (found_.size() >= kSetsKept) found_.erase(found_.begin());
+    found_.push_back({&set, 0, {}});
+  }
+  TFound& found = found_.back();
+  if (found.stamp != stamp) {
+    found.fields.clear();
+    for (const std::string& name : names_) found.fields.push_back(set.FindField(name));
+    found.stamp = stamp;
+  }
+  return found;
+}
+
+TField* TKnownFields::Find(const TStaticSet& set, size_t i) { return FoundIn(set).fields.at(i); }
+
+TField& TKnownFields::Get(const TStaticSet& set, size_t i) {
+  TField* field = Find(set, i);
+  return field ? *field : set.FieldByName(names_.at(i));
+}
+
+}  // namespace mv
