@@ -8,12 +8,14 @@
 
 namespace mv {
 
+ComPtr<ILayer> LayerParam(IParamValues* params, std::string_view name) {
+  return params ? QueryAs<ILayer>(params->Get_Value(name).IfUnknown()) : nullptr;
+}
+
 ComPtr<ILayer> RequiredLayerParam(const std::string& className, IParamValues* params, std::string_view name) {
   // Handlers read their layers at every posted row: the value is looked up once, and whether the
   // name is there at all is asked only to tell a missing parameter from one that is no layer.
-  const Variant value = params ? params->Get_Value(name) : Variant::Null();
-  ComPtr<ILayer> layer = QueryAs<ILayer>(value.IfUnknown());
-  if (layer) return layer;
+  if (ComPtr<ILayer> layer = LayerParam(params, name)) return layer;
   CheckRequiredParams(className, params, {name});
   throw EIllegalArgumentException(className, className + ".Perform: в " + std::string(name) + " требуется слой",
                                   "Perform");

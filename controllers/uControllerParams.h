@@ -16,6 +16,8 @@ namespace mv {
 // collection lacks it, and EIllegalArgumentException "<className>.Perform: в <name> требуется
 // слой" when the value is no layer.
 ComPtr<ILayer> RequiredLayerParam(const std::string& className, IParamValues* params, std::string_view name = "Слой");
+// The layer under `name`, or null when the collection (or its value) is none or holds no layer.
+ComPtr<ILayer> LayerParam(IParamValues* params, std::string_view name);
 // The process's layers manager ("TLayersManager"). Raises EBaseException
 // "<className>.Perform: менеджер слоёв не создан" before the engine has started.
 ComPtr<ILayersManager> RequiredLayersManager(const std::string& className);

@@ -26,9 +26,21 @@ constexpr const char* kCount = "Count";
 constexpr const char* kCountFromNext = "CntRecFromNextBasis";
 
 double SumOf(const Variant& value) { return value.IsNullOrEmpty() ? 0.0 : value.AsDouble(); }
-// Sums are read at every flip: a float column's value is taken as it lies, without a variant.
+
+bool IsNumberField(const TField& field) {
+  switch (field.DataType()) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Currency: return true;
+    default: return false;
+  }
+}
+
+// Sums are read several times at every flip: a number column's value is taken as it lies, without
+// a variant (the same number either way).
 double SumOf(const TField& field) {
-  if (field.DataType() == FieldType::Float) return field.IsNull() ? 0.0 : field.AsFloat();
+  if (IsNumberField(field)) return field.IsNull() ? 0.0 : field.AsFloat();
   return SumOf(field.Value());
 }
 
@@ -43,18 +55,27 @@ Variant ValueBeforeEdit(TStaticSet& set, const TField& field) {
   return value;
 }
 
+// As SumOf, of the value before the edit in progress.
+double SumBeforeEdit(TStaticSet& set, const TField& field) {
+  if (set.State() != DataSetState::Edit || !IsNumberField(field)) return SumOf(ValueBeforeEdit(set, field));
+  set.InitTempBuffer(set.CurrentRecord());
+  const double sum = SumOf(field);
+  set.DoneTempBuffer();
+  return sum;
+}
+
 bool IsTextField(const TField& field) { return field.DataType() == FieldType::String || field.DataType() == FieldType::WideString; }
 
-// A mapping parameter: a text, or a string-value object holding it.
-std::string MappingParam(const std::string& caller, IParamValues* params, const char* name) {
-  const Variant value = params->Get_Value(name);
+Variant ParamValue(IParamValues* params, const char* name) { return params ? params->Get_Value(name) : Variant::Null(); }
+
+// A mapping parameter's value: a text, or a string-value object holding it.
+std::string MappingText(const std::string& caller, const Variant& value, const char* name) {
   if (value.Type() != VarType::Unknown) return value.AsString();
   if (auto box = QueryAs<IValueBox>(value.IfUnknown())) return box->Value().AsString();
   throw EIllegalArgumentException(caller, caller + ".Perform: в " + name + " требуется текст маппинга");
 }
 
-int32_t BasisTypeParam(const std::string& caller, IParamValues* params) {
-  const Variant value = params->Get_Value("ТипБазиса");
+int32_t BasisTypeOf(const std::string& caller, const Variant& value) {
   if (value.Type() == VarType::String) return static_cast<int32_t>(WholeNumberOf(caller, value.AsString()));
   return value.AsInt32();
 }
@@ -177,7 +198,7 @@ TKnownFields& YearEndFields() {
 // The change a posted basis row brings into one year: SEnd − old SEnd while editing, the whole
 // SEnd while inserting.
 double ChangeOf(TStaticSet& basis, const TField& end) {
-  return basis.State() == DataSetState::Insert ? SumOf(end) : SumOf(end) - SumOf(ValueBeforeEdit(basis, end));
+  return basis.State() == DataSetState::Insert ? SumOf(end) : SumOf(end) - SumBeforeEdit(basis, end);
 }
 
 bool LocateYearRow(TStaticSet& balance, const TField& yearField, const std::string& year) {
@@ -226,10 +247,14 @@ double RemainderOf(const TBalanceKind& kind, TKnownFields& fields, TStaticSet& b
 // The flip of a basis row into a balance by year: the type's column of each planning year's row
 // moves by the row's change, and "Остаток" is summed again.
 void FlipIntoBalance(const std::string& caller, IParamValues* params, const TBalanceKind& kind, TKnownFields& fields) {
-  CheckRequiredParams(caller, params, {"Базис", kind.layerParam, "ТипБазиса"});
-  ComPtr<ILayer> basisLayer = RequiredLayerParam(caller, params, "Базис");
-  ComPtr<ILayer> balanceLayer = RequiredLayerParam(caller, params, kind.layerParam);
-  const int32_t type = BasisTypeParam(caller, params);
+  ComPtr<ILayer> basisLayer = LayerParam(params, "Базис"), balanceLayer = LayerParam(params, kind.layerParam);
+  const Variant typeValue = ParamValue(params, "ТипБазиса");
+  if (!basisLayer || !balanceLayer || typeValue.IsNullOrEmpty()) {
+    CheckRequiredParams(caller, params, {"Базис", kind.layerParam, "ТипБазиса"});
+    basisLayer = RequiredLayerParam(caller, params, "Базис");
+    balanceLayer = RequiredLayerParam(caller, params, kind.layerParam);
+  }
+  const int32_t type = BasisTypeOf(caller, typeValue);
   const char* column = kind.columnOfType(type);
   if (!column) throw EBaseException(caller, kUnknownBasisTypeMessage + std::to_string(type));
   TStaticSet& basis = *basisLayer->GetData();
@@ -301,14 +326,14 @@ void EditIntoUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string&
   const std::shared_ptr<TUpperFlipPlan> plan = UpperFlipPlan(keysMapping, sumsMapping);
   if (!LocateUpperRow(lower, upper, *plan)) return;
   const TField& lowerCount = plan->lowerFields.Get(lower, plan->CountField());
-  const double count = SumOf(lowerCount), oldCount = SumOf(ValueBeforeEdit(lower, lowerCount));
+  const double count = SumOf(lowerCount), oldCount = SumBeforeEdit(lower, lowerCount);
   const int counterChange = count < oldCount ? -1 : count > oldCount ? 1 : 0;
   EditAndPost(upper, [&] { upper.Edit(); }, [&] {
     for (size_t i = 0; i < plan->sums; ++i) {
       const TField* end = plan->lowerFields.Find(lower, plan->SumField(i));
       if (!end) continue;
       TField& dist = plan->upperFields.Get(upper, plan->SumField(i));
-      dist.SetAsFloat(SumOf(dist) + SumOf(*end) - SumOf(ValueBeforeEdit(lower, *end)));
+      dist.SetAsFloat(SumOf(dist) + SumOf(*end) - SumBeforeEdit(lower, *end));
     }
     if (counterChange != 0) AddCounters(upper, *plan, counterChange);
   });
@@ -340,11 +365,17 @@ void FlipEditToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::strin
 
 void FlipChangeToPrevBasisController::Execute(IParamValues* params) {
   static const std::string caller = kFlipToPrevBasisName;
-  CheckRequiredParams(caller, params, {"Базис", "ВерхнийБазис", "МаппингКлючи", "МаппингПараметры"});
-  TStaticSet& lower = *RequiredLayerParam(caller, params, "Базис")->GetData();
-  TStaticSet& upper = *RequiredLayerParam(caller, params, "ВерхнийБазис")->GetData();
-  const std::string keys = MappingParam(caller, params, "МаппингКлючи");
-  const std::string sums = MappingParam(caller, params, "МаппингПараметры");
+  ComPtr<ILayer> lowerLayer = LayerParam(params, "Базис"), upperLayer = LayerParam(params, "ВерхнийБазис");
+  const Variant keysValue = ParamValue(params, "МаппингКлючи"), sumsValue = ParamValue(params, "МаппингПараметры");
+  if (!lowerLayer || !upperLayer || keysValue.IsNullOrEmpty() || sumsValue.IsNullOrEmpty()) {
+    CheckRequiredParams(caller, params, {"Базис", "ВерхнийБазис", "МаппингКлючи", "МаппингПараметры"});
+    lowerLayer = RequiredLayerParam(caller, params, "Базис");
+    upperLayer = RequiredLayerParam(caller, params, "ВерхнийБазис");
+  }
+  TStaticSet& lower = *lowerLayer->GetData();
+  TStaticSet& upper = *upperLayer->GetData();
+  const std::string keys = MappingText(caller, keysValue, "МаппингКлючи");
+  const std::string sums = MappingText(caller, sumsValue, "МаппингПараметры");
   if (lower.State() == DataSetState::Edit)
     FlipEditToUpperBasis(lower, upper, keys, sums);
   else if (lower.State() == DataSetState::Insert)

@@ -325,34 +325,48 @@ TEST_F(BalanceFlips, AnExpenseEditMovesTheLimitsSumAndARevenueEditTheLimit) {
   EXPECT_EQ(Rows(*limits_, {"Год", "Лимит", "Сумма", "Остаток"}), "2026 430 370 60 | ");
 }
 
-TEST_F(BalanceFlips, AMissingParameterOrOneThatIsNoLayerIsNamed) {
-  FlipChangeBasisToGeneralBalance flip;
+TEST_F(BalanceFlips, AMissingParameterOrOneOfAWrongKindIsNamed) {
+  FlipChangeBasisToGeneralBalance toGeneral;
+  FlipChangeToPrevBasisController toUpper;
+  // How each parameter is given: a layer, a text, an object that is neither, or not at all.
+  enum Given { kLayer, kText, kObject, kNone };
   struct Case {
-    const char* basis;    // "layer", "text" or nullptr for none
-    const char* balance;  // the same
-    const char* message;
+    IController* flip;
+    Given basis, target, third, fourth;  // toGeneral: Базис, ОбщиеОстатки, ТипБазиса; toUpper: the four
+    const char* message;                 // nullptr: accepted
   };
   const Case cases[] = {
-      {nullptr, "layer", "Не задан обязательный параметр \"Базис\""},
-      {"text", "layer", "в Базис требуется слой"},
-      {"layer", nullptr, "Не задан обязательный параметр \"ОбщиеОстатки\""},
-      {"layer", "text", "в ОбщиеОстатки требуется слой"},
+      {&toGeneral, kNone, kLayer, kText, kNone, "Не задан обязательный параметр \"Базис\""},
+      {&toGeneral, kText, kLayer, kText, kNone, "в Базис требуется слой"},
+      {&toGeneral, kLayer, kNone, kText, kNone, "Не задан обязательный параметр \"ОбщиеОстатки\""},
+      {&toGeneral, kLayer, kText, kText, kNone, "в ОбщиеОстатки требуется слой"},
+      {&toGeneral, kLayer, kLayer, kNone, kNone, "Не задан обязательный параметр \"ТипБазиса\""},
+      {&toGeneral, kText, kLayer, kNone, kNone, "Не задан обязательный параметр \"ТипБазиса\""},
+      {&toUpper, kLayer, kLayer, kText, kText, nullptr},
+      {&toUpper, kLayer, kText, kText, kText, "в ВерхнийБазис требуется слой"},
+      {&toUpper, kText, kLayer, kNone, kText, "Не задан обязательный параметр \"МаппингКлючи\""},
+      {&toUpper, kLayer, kLayer, kText, kNone, "Не задан обязательный параметр \"МаппингПараметры\""},
+      {&toUpper, kLayer, kLayer, kObject, kText, "в МаппингКлючи требуется текст маппинга"},
   };
   for (const Case& c : cases) {
+    const bool general = c.flip == &toGeneral;
+    const char* names[] = {"Базис", general ? "ОбщиеОстатки" : "ВерхнийБазис", general ? "ТипБазиса" : "МаппингКлючи",
+                           "МаппингПараметры"};
     auto params = MakeCom<TParamValues>();
-    const auto put = [&](const char* name, const char* what, const ComPtr<ILayer>& layer) {
-      if (!what) return;
-      if (std::string(what) == "layer")
-        params->Set_AsItf(name, ComPtr<IUnknown>(layer));
-      else
-        params->Set_Value(name, Variant("Тест.БазисДоходов"));
-    };
-    put("Базис", c.basis, basis_);
-    put("ОбщиеОстатки", c.balance, general_);
-    params->Set_Value("ТипБазиса", Variant(kIncomesBasis));
+    const Given given[] = {c.basis, c.target, c.third, c.fourth};
+    for (size_t i = 0; i < (general ? 3u : 4u); ++i) {
+      if (given[i] == kLayer) params->Set_AsItf(names[i], ComPtr<IUnknown>(i == 0 ? basis_ : general ? general_ : basis_));
+      if (given[i] == kObject) params->Set_AsItf(names[i], ComPtr<IUnknown>(MakeCom<TParamValues>()));
+      if (given[i] == kText) params->Set_Value(names[i], general && i == 2 ? Variant(kIncomesBasis) : Variant("КБК=КБК"));
+    }
+    SCOPED_TRACE(c.message ? c.message : "accepted");
+    if (!c.message) {
+      EXPECT_NO_THROW(c.flip->Execute(params.Get()));
+      continue;
+    }
     try {
-      flip.Execute(params.Get());
-      ADD_FAILURE() << c.message;
+      c.flip->Execute(params.Get());
+      ADD_FAILURE() << "accepted";
     } catch (const EIllegalArgumentException& e) {
       EXPECT_THAT(e.what(), HasSubstr(c.message));
     }
