@@ -20,11 +20,13 @@ namespace {
 
 // The names of a list separated by ";" or ",", trimmed, empty ones left out: views into `text`.
 std::vector<std::string_view> SplitNames(std::string_view text) {
+  // Locates split their names at every call: one pass over the bytes.
   std::vector<std::string_view> names;
-  while (!text.empty()) {
-    const size_t end = std::min(text.find_first_of(";,"), text.size());
-    if (const std::string_view name = TrimView(text.substr(0, end)); !name.empty()) names.push_back(name);
-    text.remove_prefix(std::min(end + 1, text.size()));
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != ';' && text[i] != ',') continue;
+    if (const std::string_view name = TrimView(text.substr(start, i - start)); !name.empty()) names.push_back(name);
+    start = i + 1;
   }
   return names;
 }
