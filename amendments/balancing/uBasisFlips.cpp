@@ -153,9 +153,10 @@ std::shared_ptr<TUpperFlipPlan> UpperFlipPlan(const std::string& keysMapping, co
 
 // The key values of the lower row for a multi-field locate.
 Variant KeyValues(TStaticSet& lower, TUpperFlipPlan& plan) {
+  if (plan.keys.size() == 1) return plan.lowerFields.Get(lower, 0).Value();
   std::vector<Variant> values;
   for (size_t i = 0; i < plan.keys.size(); ++i) values.push_back(plan.lowerFields.Get(lower, i).Value());
-  return values.size() == 1 ? values.front() : Variant::MakeArray(values);
+  return Variant::MakeArray(values);
 }
 
 // A basis holds one row per key, and flips come for lower rows posted in about the order of the

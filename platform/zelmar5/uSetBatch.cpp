@@ -1,6 +1,7 @@
 #include "platform/zelmar5/uSetBatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +20,9 @@ struct TBatchEntry {
 struct TBatchTable {
   std::mutex lock;
   std::unordered_map<int32_t, TBatchEntry> entries;  // by the set's object handle
+  // The sets with a run under way, in any thread. Every post asks whether its set is in a run,
+  // and mostly none is: that answer is given without the lock.
+  std::atomic<int> running{0};
   // The entries of sets gone are dropped once the table has grown to this size: thousands of
   // living sets (a detail layer per saved row) are then not all checked again for every new one.
   // Handles are never reused, so an entry waiting to be dropped answers for no other set.
@@ -38,6 +42,7 @@ TSetBatchOwner Step(const TStaticSet& set, int step) {
   const auto at = table.entries.try_emplace(set.ObjectHandle()).first;
   TBatchEntry& entry = at->second;
   const bool outermost = step > 0 ? entry.depth++ == 0 : --entry.depth == 0;
+  if (outermost) table.running += step;
   TSetBatchOwner owner = outermost ? entry.owner : TSetBatchOwner{};
   if (entry.depth == 0 && !entry.owner.begin && !entry.owner.end) table.entries.erase(at);  // a set nobody owns
   return owner;
@@ -58,6 +63,7 @@ void SetBatchOwner(TStaticSet& set, TSetBatchOwner owner) {
 
 bool InSetBatch(const TStaticSet& set) {
   TBatchTable& table = Table();
+  if (table.running == 0) return false;
   std::lock_guard guard(table.lock);
   const auto found = table.entries.find(set.ObjectHandle());
   return found != table.entries.end() && found->second.depth > 0;
