@@ -47,21 +47,24 @@ double SumOf(const TField& field) {
 // The value a field held before the edit in progress: the stored record's. (The old value of
 // cached updates goes back to the last commit, so a row edited twice would bring its first change
 // again.)
-Variant ValueBeforeEdit(TStaticSet& set, const TField& field) {
-  if (set.State() != DataSetState::Edit) return field.OldValue();
+// `read` run on the stored record of the edit in progress; it must not raise.
+template <class Read>
+auto ReadBeforeEdit(TStaticSet& set, const Read& read) {
   set.InitTempBuffer(set.CurrentRecord());
-  Variant value = field.Value();
+  auto value = read();
   set.DoneTempBuffer();
   return value;
+}
+
+Variant ValueBeforeEdit(TStaticSet& set, const TField& field) {
+  if (set.State() != DataSetState::Edit) return field.OldValue();
+  return ReadBeforeEdit(set, [&] { return field.Value(); });
 }
 
 // As SumOf, of the value before the edit in progress.
 double SumBeforeEdit(TStaticSet& set, const TField& field) {
   if (set.State() != DataSetState::Edit || !IsNumberField(field)) return SumOf(ValueBeforeEdit(set, field));
-  set.InitTempBuffer(set.CurrentRecord());
-  const double sum = SumOf(field);
-  set.DoneTempBuffer();
-  return sum;
+  return ReadBeforeEdit(set, [&] { return SumOf(field); });
 }
 
 bool IsTextField(const TField& field) { return field.DataType() == FieldType::String || field.DataType() == FieldType::WideString; }

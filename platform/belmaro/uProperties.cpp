@@ -101,9 +101,15 @@ std::vector<std::string> TContextualProperties::GetEach(const std::vector<std::s
   if (context.empty() && lastCommon_ && lastCommon_->names == names) return lastCommon_->values;
   std::vector<std::string> values;
   values.reserve(names.size());
-  for (const std::string& name : names) values.push_back(GetInContext(name, context, defaultValue));
-  if (context.empty() && std::all_of(names.begin(), names.end(), [&](const std::string& name) { return FindOwn("", name); }))
-    lastCommon_ = TCommonValues{names, values};
+  // Without a context a common own value is the answer (it wins over the sources): whether all
+  // are such is learned on the way.
+  bool allCommonOwn = context.empty();
+  for (const std::string& name : names) {
+    const std::string* own = allCommonOwn ? FindOwn("", name) : nullptr;
+    allCommonOwn = own != nullptr;
+    values.push_back(own ? *own : GetInContext(name, context, defaultValue));
+  }
+  if (allCommonOwn) lastCommon_ = TCommonValues{names, values};
   return values;
 }
 
