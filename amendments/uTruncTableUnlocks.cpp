@@ -13,6 +13,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "workflow/locks/uLockSchema.h"
 
 namespace mv {
@@ -174,12 +175,7 @@ void TFillUpdateGroupIndexField::Execute(IParamValues* params) {
   TStaticSet& data = TableData(*RequiredLayerParam(self, params), self + ".Perform", "Слой.Data");
   // The field is the system's own: closed to the user, written here past that lock.
   TField& group = data.FieldByName("UpdateGroupIndex");
-  struct LockBack {
-    TField& field;
-    bool locked;
-    ~LockBack() { field.SetReadOnly(locked); }
-  } back{group, group.ReadOnly()};
-  group.SetReadOnly(false);
+  TFieldWriteGuard writable(group);
   const bool browsing = data.State() == DataSetState::Browse;
   if (browsing) data.Edit();
   group.SetAsInteger(-1);

@@ -157,18 +157,9 @@ std::vector<std::string> EndColumns(const std::string& sumsMapping, bool hasNext
   return columns;
 }
 
-TFieldsWritable::TFieldsWritable(TStaticSet& data) {
-  unlocked_.reserve(static_cast<size_t>(data.FieldCount()));
-  for (int i = 0; i < data.FieldCount(); ++i)
-    if (TField& field = data.Fields(i); field.ReadOnly()) {
-      field.SetReadOnly(false);
-      unlocked_.push_back(&field);
-    }
-}
+TFieldsWritable::TFieldsWritable(TStaticSet& data) : data_(data) { data_.OpenFieldsToWriting(); }
 
-TFieldsWritable::~TFieldsWritable() {
-  for (TField* field : unlocked_) field->SetReadOnly(true);
-}
+TFieldsWritable::~TFieldsWritable() { data_.CloseFieldsToWriting(); }
 
 void WithFieldsWritable(TStaticSet& data, const std::function<void()>& body) {
   TFieldsWritable writable(data);

@@ -92,7 +92,7 @@ std::vector<std::string> EndColumns(const std::string& sumsMapping, bool hasNext
 
 // Makes every read-only field of `data` writable while it lives, read-only again however the work
 // ends: the sum, change and counter columns of a basis are read-only to the user but written by
-// the table itself (its groupings, its linked fields, its flips).
+// the table itself (its groupings, its linked fields, its flips). `data` must outlive it.
 class TFieldsWritable {
  public:
   explicit TFieldsWritable(TStaticSet& data);
@@ -101,7 +101,7 @@ class TFieldsWritable {
   TFieldsWritable& operator=(const TFieldsWritable&) = delete;
 
  private:
-  std::vector<TField*> unlocked_;
+  TStaticSet& data_;
 };
 
 // Runs `body` under a TFieldsWritable of `data`.

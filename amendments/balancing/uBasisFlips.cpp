@@ -110,7 +110,6 @@ std::vector<std::string> KeyNames(const std::string& keysMapping) {
 // distributed sums and both counters.
 struct TUpperFlipPlan {
   std::vector<std::string> keys;
-  std::string keyList;  // the keys as a locate names them
   size_t sums = 0;
   TKnownFields lowerFields, upperFields;
 
@@ -130,8 +129,7 @@ std::shared_ptr<TUpperFlipPlan> MakeUpperFlipPlan(const std::string& keysMapping
   lowerNames.push_back(kCount);
   upperNames.push_back(kCount);
   upperNames.push_back(kCountFromNext);
-  const std::string keyList = JoinNames(keys, ";");
-  return std::make_shared<TUpperFlipPlan>(TUpperFlipPlan{std::move(keys), keyList, sums.size(),
+  return std::make_shared<TUpperFlipPlan>(TUpperFlipPlan{std::move(keys), sums.size(),
                                                          TKnownFields(std::move(lowerNames)), TKnownFields(std::move(upperNames))});
 }
 
@@ -154,18 +152,15 @@ std::shared_ptr<TUpperFlipPlan> UpperFlipPlan(const std::string& keysMapping, co
   return plan;
 }
 
-// The key values of the lower row for a multi-field locate.
-Variant KeyValues(TStaticSet& lower, TUpperFlipPlan& plan) {
-  if (plan.keys.size() == 1) return plan.lowerFields.Get(lower, 0).Value();
-  std::vector<Variant> values;
-  for (size_t i = 0; i < plan.keys.size(); ++i) values.push_back(plan.lowerFields.Get(lower, i).Value());
-  return Variant::MakeArray(values);
-}
-
 // A basis holds one row per key, and flips come for lower rows posted in about the order of the
 // upper rows (an operation posts every row in turn): the search starts where the last one ended.
 bool LocateUpperRow(TStaticSet& lower, TStaticSet& upper, TUpperFlipPlan& plan) {
-  return !plan.keys.empty() && upper.Locate(plan.keyList, KeyValues(lower, plan), LocateOptions{.fromCursor = true});
+  const size_t keys = plan.keys.size();
+  if (keys == 0) return false;
+  std::vector<Variant> values;
+  values.reserve(keys);
+  for (TField* key : plan.lowerFields.GetRange(lower, 0, keys)) values.push_back(key->Value());
+  return upper.Locate(plan.upperFields.GetRange(upper, 0, keys), values, LocateOptions{.fromCursor = true});
 }
 
 void AddCounters(TStaticSet& upper, TUpperFlipPlan& plan, int delta) {

@@ -18,6 +18,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uParsers.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -55,10 +56,8 @@ struct TLayerShape {
 int64_t IntOr0(const TField* field) { return field && !field->IsNull() ? field->AsInteger() : 0; }
 
 void SetValue(TField& field, const Variant& value) {
-  const bool readOnly = field.ReadOnly();
-  field.SetReadOnly(false);
+  TFieldWriteGuard writable(field);
   field.SetValue(value);
-  field.SetReadOnly(readOnly);
 }
 
 // Deletes the rows of `data` that pass `filter`; the set is unfiltered afterwards.

@@ -10,8 +10,14 @@ namespace mv {
 
 class TFieldWriteGuard {
  public:
-  explicit TFieldWriteGuard(TField& field) : field_(field), readOnly_(field.ReadOnly()) { field_.SetReadOnly(false); }
-  ~TFieldWriteGuard() { field_.SetReadOnly(readOnly_); }
+  // A field that reads as writable is left alone: its set's fields may be open to writing
+  // (TStaticSet::OpenFieldsToWriting), and its own flag must come back when they close.
+  explicit TFieldWriteGuard(TField& field) : field_(field), readOnly_(field.ReadOnly()) {
+    if (readOnly_) field_.SetReadOnly(false);
+  }
+  ~TFieldWriteGuard() {
+    if (readOnly_) field_.SetReadOnly(true);
+  }
   TFieldWriteGuard(const TFieldWriteGuard&) = delete;
   TFieldWriteGuard& operator=(const TFieldWriteGuard&) = delete;
 

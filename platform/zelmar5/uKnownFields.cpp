@@ -1,6 +1,7 @@
 #include "platform/zelmar5/uKnownFields.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/zelmar5/uStaticSet.h"
@@ -39,6 +40,15 @@ TField* TKnownFields::Find(const TStaticSet& set, size_t i) { return FoundIn(set
 TField& TKnownFields::Get(const TStaticSet& set, size_t i) {
   TField* field = Find(set, i);
   return field ? *field : set.FieldByName(names_.at(i));
+}
+
+std::span<TField* const> TKnownFields::GetRange(const TStaticSet& set, size_t first, size_t count) {
+  const std::vector<TField*>& all = FoundIn(set).fields;
+  if (first > all.size() || count > all.size() - first) throw std::out_of_range("TKnownFields::GetRange");
+  const std::span<TField* const> fields = std::span<TField* const>(all).subspan(first, count);
+  for (size_t i = 0; i < count; ++i)
+    if (!fields[i]) set.FieldByName(names_[first + i]);  // raises: the set has no such field
+  return fields;
 }
 
 }  // namespace mv

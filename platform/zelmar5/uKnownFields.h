@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class TKnownFields {
   TField* Find(const TStaticSet& set, size_t i);
   // As Find; a missing field raises the set's own "Поле ... не найдено".
   TField& Get(const TStaticSet& set, size_t i);
+  // The fields named names[first], ..., names[first + count - 1], as Get gives them. The span
+  // holds until the next call on this object or a change of the set's fields.
+  std::span<TField* const> GetRange(const TStaticSet& set, size_t first, size_t count);
 
  private:
   struct TFound {

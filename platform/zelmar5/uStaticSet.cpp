@@ -1471,15 +1471,31 @@ bool TStaticSet::GotoKey() {
   return FindKey(key);
 }
 
+namespace {
+
+void CheckLocateCounts(size_t fields, size_t values) {
+  if (fields == 0) throw EIllegalArgumentException("TStaticSet", "Не заданы поля для поиска", "Locate");
+  if (values != fields) throw EIllegalArgumentException("TStaticSet", "Число значений не совпадает с числом полей", "Locate");
+}
+
+}  // namespace
+
 bool TStaticSet::Locate(std::string_view fieldNames, const Variant& values, LocateOptions options) {
   CheckActive("Locate");
   const std::vector<std::string_view> names = SplitNames(fieldNames);
-  if (names.empty()) throw EIllegalArgumentException("TStaticSet", "Не заданы поля для поиска", "Locate");
   // The values are read where they lie: one value, or the items of an array.
   const std::span<const Variant> wanted =
       values.IsArray() ? std::span<const Variant>(values.Array().Items()) : std::span<const Variant>(&values, 1);
-  if (wanted.size() != names.size())
-    throw EIllegalArgumentException("TStaticSet", "Число значений не совпадает с числом полей", "Locate");
+  CheckLocateCounts(names.size(), wanted.size());
+  std::vector<TField*> fields;
+  fields.reserve(names.size());
+  for (std::string_view name : names) fields.push_back(&FieldByName(name));
+  return Locate(fields, wanted, options);
+}
+
+bool TStaticSet::Locate(std::span<TField* const> fields, std::span<const Variant> wanted, LocateOptions options) {
+  CheckActive("Locate");
+  CheckLocateCounts(fields.size(), wanted.size());
 
   struct Matcher {
     const Column* col;
@@ -1491,9 +1507,12 @@ bool TStaticSet::Locate(std::string_view fieldNames, const Variant& values, Loca
     bool never;        // a value that can never match this column
   };
   std::vector<Matcher> matchers;
-  matchers.reserve(names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    const Column& col = rel_.ColumnAt(FieldByName(names[i]).column_);
+  matchers.reserve(fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!fields[i]) throw EIllegalArgumentException("TStaticSet", "Не заданы поля для поиска", "Locate");
+    if (fields[i]->set_ != this)
+      throw EStaticSetError("Поле " + fields[i]->FieldName() + " не принадлежит набору данных", "Locate");
+    const Column& col = rel_.ColumnAt(fields[i]->column_);
     Matcher m{&col, &wanted[i], wanted[i].IsNullOrEmpty(), false, 0, {}, false};
     if (!m.isNull) {
       if (col.Kind() == StorageKind::Text) {

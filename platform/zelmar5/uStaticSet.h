@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,7 +164,9 @@ class TField : public HandleOwner {
   void SetDisplayLabel(std::string v) { label_ = std::move(v); }
   bool Required() const { return required_; }
   void SetRequired(bool v) { required_ = v; }
-  bool ReadOnly() const { return readOnly_; }
+  // False while the set's fields are open to writing (TStaticSet::OpenFieldsToWriting).
+  bool ReadOnly() const;
+  // The field's own flag, which comes back when its set closes its fields to writing again.
   void SetReadOnly(bool v) { readOnly_ = v; }
   bool Visible() const { return visible_; }
   void SetVisible(bool v) { visible_ = v; }
@@ -280,6 +283,11 @@ class TStaticSet : public HandleOwner {
   // Changes whenever a field is added, removed or moved. No two field lists of any sets in the
   // process get the same stamp, so field pointers kept with a stamp hold while the set answers it.
   uint64_t FieldsStamp() const { return fieldsStamp_; }
+  // Between the two calls every field reads and writes as not read-only; the scopes nest. For
+  // code that fills read-only columns itself (sums carried between sets) at every posted row,
+  // where setting each field's flag off and back would cost a pass over the fields.
+  void OpenFieldsToWriting() { ++fieldsOpened_; }
+  void CloseFieldsToWriting() { --fieldsOpened_; }
 
   TRelation& Relation() { return rel_; }
   const TRelation& Relation() const { return rel_; }
@@ -381,6 +389,8 @@ class TStaticSet : public HandleOwner {
   bool GotoKey();
   // Fields separated by ";"; one value, or a variant array of one value per field.
   bool Locate(std::string_view fieldNames, const Variant& values, LocateOptions options = {});
+  // The same, the fields given themselves (fields of this set), one value each.
+  bool Locate(std::span<TField* const> fields, std::span<const Variant> values, LocateOptions options = {});
   // Inclusive bounds over the leading index fields.
   void SetRange(const std::vector<Variant>& low, const std::vector<Variant>& high);
   void SetScope(const std::vector<Variant>& values) { SetRange(values, values); }
@@ -543,6 +553,7 @@ class TStaticSet : public HandleOwner {
   std::shared_ptr<TWrittenChanges> written_ = std::make_shared<TWrittenChanges>();
   std::vector<std::unique_ptr<TField>> fields_;
   uint64_t fieldsStamp_ = NewFieldsStamp();
+  int fieldsOpened_ = 0;
   DataSetState state_ = DataSetState::Inactive;
   uint32_t options_ = SetOptions::Default;
   bool readOnly_ = false;
@@ -596,6 +607,8 @@ class TStaticSet : public HandleOwner {
   TStatementScript script_;
   std::map<std::string, TStatementMacro, TextLessNoCase> macros_;
 };
+
+inline bool TField::ReadOnly() const { return readOnly_ && !(set_ && set_->fieldsOpened_ > 0); }
 
 // A set whose new records get a decrementing temporary "ID" (-1, -2, ...) when they are posted
 // with a null "ID"; the counter starts again at -1 when the set opens.

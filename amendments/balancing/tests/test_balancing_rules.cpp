@@ -6,6 +6,7 @@
 
 #include "amendments/balancing/uBalancingRules.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
 
@@ -59,6 +60,28 @@ TEST(BalancingRules, NamesThatAreNoIdentifiersAreRefused) {
   }
   EXPECT_THROW(BuildBasisSumsRule("Сумма=Сумма+1"), EIllegalArgumentException);
   EXPECT_THROW(BuildBasisKeysRule("К=К", "Скрытый=1 or 1"), EIllegalArgumentException);
+}
+
+
+// The table writes its read-only columns itself; they are read-only again however the work ends.
+TEST(BalancingRules, FieldsAreWritableWithinTheWorkAndReadOnlyAgainAfterIt) {
+  TStaticSet rows;
+  rows.AddField("СуммаDist", FieldType::Float).SetReadOnly(true);
+  rows.AddField("Примечание", FieldType::String, 20);
+  rows.Open();
+  rows.Append();
+  TField& dist = rows.FieldByName("СуммаDist");
+  WithFieldsWritable(rows, [&] { dist.SetAsFloat(5); });
+  EXPECT_EQ(dist.AsFloat(), 5);
+  EXPECT_TRUE(dist.ReadOnly());
+  EXPECT_THROW(WithFieldsWritable(rows, [&] {
+                 dist.SetAsFloat(6);
+                 throw EBaseException("test", "отказ");
+               }),
+               EBaseException);
+  EXPECT_TRUE(dist.ReadOnly());
+  EXPECT_FALSE(rows.FieldByName("Примечание").ReadOnly());
+  EXPECT_THROW(dist.SetAsFloat(7), EStaticSetError);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/zelmar5/uKnownFields.h"
@@ -31,6 +33,24 @@ TEST(KnownFields, FindsFieldsByNameAndRaisesTheSetsErrorForOneMissing) {
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Поле \"Сумма\" не найдено");
   }
+}
+
+TEST(KnownFields, GivesARunOfFieldsAndRaisesForOneMissingOrOnePastTheNames) {
+  TStaticSet set;
+  Describe(set);
+  TKnownFields known({"Год", "Остаток", "Сумма"});
+  const std::span<TField* const> run = known.GetRange(set, 0, 2);
+  ASSERT_EQ(run.size(), 2u);
+  EXPECT_EQ(run[0], set.FindField("Год"));
+  EXPECT_EQ(run[1], set.FindField("Остаток"));
+  try {
+    known.GetRange(set, 1, 2);
+    FAIL() << "a missing field must raise";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Поле \"Сумма\" не найдено");
+  }
+  EXPECT_THROW(known.GetRange(set, 2, 2), std::out_of_range);
+  EXPECT_TRUE(known.GetRange(set, 3, 0).empty());
 }
 
 TEST(KnownFields, FollowsTheFieldsOfASetAsTheyChange) {

@@ -5,9 +5,11 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "platform/belmaro/uText.h"
 #include "platform/com/uDateTime.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
@@ -632,6 +634,55 @@ TEST(StaticSet, LocateFromTheCursorWrapsAround) {
   set.Locate("ID", Variant(int32_t{3}));
   EXPECT_TRUE(set.Locate("Pos", Variant(int32_t{10})));
   EXPECT_EQ(set.FieldByName("ID").AsInteger(), 2) << "without the option the search starts at the first row";
+}
+
+// The fields themselves may be given instead of their names; a field of another set, none at all
+// or a count of values that differs is refused.
+TEST(StaticSet, LocateByTheFieldsThemselves) {
+  TStaticSet set, other;
+  Fill(set, kRows);
+  Fill(other, kRows);
+  TField* const posAndAmount[] = {&set.FieldByName("Pos"), &set.FieldByName("Amount")};
+  const Variant values[] = {Variant(int32_t{10}), Variant(40.0)};
+  EXPECT_TRUE(set.Locate(posAndAmount, values));
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 4);
+  TField* const foreign[] = {&other.FieldByName("Pos")};
+  EXPECT_THROW(set.Locate(foreign, std::span(values, 1)), EStaticSetError);
+  TField* const none[] = {nullptr};
+  EXPECT_THROW(set.Locate(none, std::span(values, 1)), EIllegalArgumentException);
+  EXPECT_THROW(set.Locate(std::span<TField* const>(), std::span<const Variant>()), EIllegalArgumentException);
+  EXPECT_THROW(set.Locate(posAndAmount, std::span(values, 1)), EIllegalArgumentException);
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 4);
+}
+
+// While a set's fields are open to writing its read-only fields read and write as writable; each
+// keeps its own flag, one set meanwhile included, and a write guard inside leaves it alone.
+TEST(StaticSet, FieldsOpenToWritingKeepTheirOwnFlags) {
+  TStaticSet set;
+  Fill(set, kRows);
+  TField& name = set.FieldByName("Name");
+  TField& amount = set.FieldByName("Amount");
+  name.SetReadOnly(true);
+  set.First();
+  set.Edit();
+  set.OpenFieldsToWriting();
+  set.OpenFieldsToWriting();  // the scopes nest
+  EXPECT_FALSE(name.ReadOnly());
+  {
+    TFieldWriteGuard guard(name);
+    name.SetAsString("x");
+  }
+  amount.SetReadOnly(true);
+  amount.SetAsFloat(1);
+  set.CloseFieldsToWriting();
+  EXPECT_FALSE(name.ReadOnly()) << "the outer scope is still open";
+  set.CloseFieldsToWriting();
+  EXPECT_TRUE(name.ReadOnly());
+  EXPECT_TRUE(amount.ReadOnly());
+  EXPECT_THROW(name.SetAsString("y"), EStaticSetError);
+  set.Post();
+  EXPECT_EQ(name.AsString(), "x");
+  EXPECT_EQ(amount.AsFloat(), 1);
 }
 
 TEST(StaticSet, DeleteMovesToTheNextRecord) {
