@@ -9,7 +9,7 @@
 namespace mv {
 
 ComPtr<ILayer> LayerParam(IParamValues* params, std::string_view name) {
-  return params ? QueryAs<ILayer>(params->Get_Value(name).IfUnknown()) : nullptr;
+  return ReadParam(params, name, [](const Variant& value) { return QueryAs<ILayer>(value.IfUnknown()); });
 }
 
 ComPtr<ILayer> RequiredLayerParam(const std::string& className, IParamValues* params, std::string_view name) {

@@ -18,6 +18,15 @@ namespace mv {
 ComPtr<ILayer> RequiredLayerParam(const std::string& className, IParamValues* params, std::string_view name = "Слой");
 // The layer under `name`, or null when the collection (or its value) is none or holds no layer.
 ComPtr<ILayer> LayerParam(IParamValues* params, std::string_view name);
+// read(const Variant&) of the value under `name`: where the collection keeps it when it does
+// (IParamValues::PeekValue), else of a copy; of Null when there is no collection. For handlers
+// that read their parameters at every posted row. `read` must not call the collection.
+template <class Read>
+auto ReadParam(IParamValues* params, std::string_view name, const Read& read) {
+  if (!params) return read(Variant::Null());
+  if (const Variant* kept = params->PeekValue(name)) return read(*kept);
+  return read(params->Get_Value(name));
+}
 // The process's layers manager ("TLayersManager"). Raises EBaseException
 // "<className>.Perform: менеджер слоёв не создан" before the engine has started.
 ComPtr<ILayersManager> RequiredLayersManager(const std::string& className);

@@ -29,6 +29,7 @@ class TEventedParamValues : public ComImplements<TEventedObject, IParamValues> {
   TEventedParamValues();
 
   Variant Get_Value(std::string_view name) override { return store_->Get_Value(name); }
+  const Variant* PeekValue(std::string_view name) override { return store_->PeekValue(name); }
   void Set_Value(std::string_view name, const Variant& value) override;
   int32_t Get_AsInteger(std::string_view name) override { return store_->Get_AsInteger(name); }
   void Set_AsInteger(std::string_view name, int32_t value) override;

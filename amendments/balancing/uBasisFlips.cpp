@@ -38,9 +38,9 @@ bool IsNumberField(const TField& field) {
 }
 
 // Sums are read several times at every flip: a number column's value is taken as it lies, without
-// a variant (the same number either way).
+// a variant (the same number either way; an empty one reads as 0).
 double SumOf(const TField& field) {
-  if (IsNumberField(field)) return field.IsNull() ? 0.0 : field.AsFloat();
+  if (IsNumberField(field)) return field.AsFloat();
   return SumOf(field.Value());
 }
 
@@ -68,8 +68,6 @@ double SumBeforeEdit(TStaticSet& set, const TField& field) {
 }
 
 bool IsTextField(const TField& field) { return field.DataType() == FieldType::String || field.DataType() == FieldType::WideString; }
-
-Variant ParamValue(IParamValues* params, const char* name) { return params ? params->Get_Value(name) : Variant::Null(); }
 
 // A mapping parameter's value: a text, or a string-value object holding it.
 std::string MappingText(const std::string& caller, const Variant& value, const char* name) {
@@ -247,7 +245,7 @@ double RemainderOf(const TBalanceKind& kind, TKnownFields& fields, TStaticSet& b
 // moves by the row's change, and "Остаток" is summed again.
 void FlipIntoBalance(const std::string& caller, IParamValues* params, const TBalanceKind& kind, TKnownFields& fields) {
   ComPtr<ILayer> basisLayer = LayerParam(params, "Базис"), balanceLayer = LayerParam(params, kind.layerParam);
-  const Variant typeValue = ParamValue(params, "ТипБазиса");
+  const Variant typeValue = ReadParam(params, "ТипБазиса", [](const Variant& value) { return value; });
   if (!basisLayer || !balanceLayer || typeValue.IsNullOrEmpty()) {
     CheckRequiredParams(caller, params, {"Базис", kind.layerParam, "ТипБазиса"});
     basisLayer = RequiredLayerParam(caller, params, "Базис");
@@ -365,16 +363,19 @@ void FlipEditToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::strin
 void FlipChangeToPrevBasisController::Execute(IParamValues* params) {
   static const std::string caller = kFlipToPrevBasisName;
   ComPtr<ILayer> lowerLayer = LayerParam(params, "Базис"), upperLayer = LayerParam(params, "ВерхнийБазис");
-  const Variant keysValue = ParamValue(params, "МаппингКлючи"), sumsValue = ParamValue(params, "МаппингПараметры");
-  if (!lowerLayer || !upperLayer || keysValue.IsNullOrEmpty() || sumsValue.IsNullOrEmpty()) {
+  const auto missing = [&](const char* name) { return ReadParam(params, name, [](const Variant& v) { return v.IsNullOrEmpty(); }); };
+  if (!lowerLayer || !upperLayer || missing("МаппингКлючи") || missing("МаппингПараметры")) {
     CheckRequiredParams(caller, params, {"Базис", "ВерхнийБазис", "МаппингКлючи", "МаппингПараметры"});
     lowerLayer = RequiredLayerParam(caller, params, "Базис");
     upperLayer = RequiredLayerParam(caller, params, "ВерхнийБазис");
   }
   TStaticSet& lower = *lowerLayer->GetData();
   TStaticSet& upper = *upperLayer->GetData();
-  const std::string keys = MappingText(caller, keysValue, "МаппингКлючи");
-  const std::string sums = MappingText(caller, sumsValue, "МаппингПараметры");
+  const auto mapping = [&](const char* name) {
+    return ReadParam(params, name, [&](const Variant& value) { return MappingText(caller, value, name); });
+  };
+  const std::string keys = mapping("МаппингКлючи");
+  const std::string sums = mapping("МаппингПараметры");
   if (lower.State() == DataSetState::Edit)
     FlipEditToUpperBasis(lower, upper, keys, sums);
   else if (lower.State() == DataSetState::Insert)

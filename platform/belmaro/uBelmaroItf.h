@@ -141,6 +141,11 @@ struct IParamValues : virtual IObject {
   virtual std::string GetNames() = 0;
   virtual void Clear() = 0;
   virtual int32_t GetCount() = 0;
+  // The value under `name` (Null for a name not set) where the collection keeps it, without a
+  // copy: it holds until the collection is next called. Null from a collection that keeps no
+  // values of its own; Get_Value reads those. For readers at every posted row, where a copy of an
+  // interface value would count a reference up and down.
+  virtual const Variant* PeekValue(std::string_view name) = 0;
 };
 
 // Kind codes of property descriptions.

@@ -117,9 +117,12 @@ std::vector<std::pair<std::string, Variant>>::iterator TParamValues::FindEntry(s
   return std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return SameText(e.first, name); });
 }
 
-Variant TParamValues::Get_Value(std::string_view name) {
+Variant TParamValues::Get_Value(std::string_view name) { return *PeekValue(name); }
+
+const Variant* TParamValues::PeekValue(std::string_view name) {
+  static const Variant kNull = Variant::Null();
   auto it = FindEntry(name);
-  return it == entries_.end() ? Variant::Null() : it->second;
+  return it == entries_.end() ? &kNull : &it->second;
 }
 
 void TParamValues::Set_Value(std::string_view name, const Variant& value) {

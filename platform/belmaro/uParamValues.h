@@ -29,6 +29,8 @@ class TAbstractParamValues : public ComImplements<TBaseObject, IParamValues, IVa
   void Set_AsItf(std::string_view name, ComPtr<IUnknown> value) override;
   void Assign(IParamValues* source) override;
   std::string GetNames() override;
+  // Null: the values are read through Get_Value.
+  const Variant* PeekValue(std::string_view) override { return nullptr; }
 
   // Same count and, for every name here, the other has it with a matching value: interfaces
   // match only the very same object, anything else matches by text.
@@ -54,6 +56,8 @@ class TParamValues : public ComImplements<TAbstractParamValues> {
   TParamValues(const std::vector<std::string>& names, const std::vector<Variant>& values);
 
   Variant Get_Value(std::string_view name) override;
+  // The value as it is kept.
+  const Variant* PeekValue(std::string_view name) override;
   void Set_Value(std::string_view name, const Variant& value) override;
   bool HasValue(std::string_view name) override;
   void RemoveValue(std::string_view name) override;
