@@ -107,17 +107,16 @@ std::vector<std::string> KeyNames(const std::string& keysMapping) {
 // found by name once per basis: the lower row's keys, ends and "Count"; the upper row's keys,
 // distributed sums and both counters.
 struct TUpperFlipPlan {
-  std::vector<std::string> keys;
-  size_t sums = 0;
+  size_t keys = 0, sums = 0;
   TKnownFields lowerFields, upperFields;
 
-  size_t SumField(size_t sum) const { return keys.size() + sum; }
-  size_t CountField() const { return keys.size() + sums; }
+  size_t SumField(size_t sum) const { return keys + sum; }
+  size_t CountField() const { return keys + sums; }
   size_t CountFromNextField() const { return CountField() + 1; }
 };
 
 std::shared_ptr<TUpperFlipPlan> MakeUpperFlipPlan(const std::string& keysMapping, const std::string& sumsMapping) {
-  std::vector<std::string> keys = KeyNames(keysMapping);
+  const std::vector<std::string> keys = KeyNames(keysMapping);
   std::vector<std::string> lowerNames = keys, upperNames = keys;
   const std::vector<std::string> sums = MappingNameList(sumsMapping);
   for (const std::string& sum : sums) {
@@ -127,7 +126,7 @@ std::shared_ptr<TUpperFlipPlan> MakeUpperFlipPlan(const std::string& keysMapping
   lowerNames.push_back(kCount);
   upperNames.push_back(kCount);
   upperNames.push_back(kCountFromNext);
-  return std::make_shared<TUpperFlipPlan>(TUpperFlipPlan{std::move(keys), sums.size(),
+  return std::make_shared<TUpperFlipPlan>(TUpperFlipPlan{keys.size(), sums.size(),
                                                          TKnownFields(std::move(lowerNames)), TKnownFields(std::move(upperNames))});
 }
 
@@ -153,7 +152,7 @@ std::shared_ptr<TUpperFlipPlan> UpperFlipPlan(const std::string& keysMapping, co
 // A basis holds one row per key, and flips come for lower rows posted in about the order of the
 // upper rows (an operation posts every row in turn): the search starts where the last one ended.
 bool LocateUpperRow(TStaticSet& lower, TStaticSet& upper, TUpperFlipPlan& plan) {
-  const size_t keys = plan.keys.size();
+  const size_t keys = plan.keys;
   if (keys == 0) return false;
   std::vector<Variant> values;
   values.reserve(keys);
@@ -301,7 +300,7 @@ void InsertIntoUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::strin
   const bool found = LocateUpperRow(lower, upper, *plan);
   EditAndPost(upper, [&] { found ? upper.Edit() : upper.Append(); }, [&] {
     if (!found)
-      for (size_t i = 0; i < plan->keys.size(); ++i)
+      for (size_t i = 0; i < plan->keys; ++i)
         plan->upperFields.Get(upper, i).SetValue(plan->lowerFields.Get(lower, i).Value());
     for (size_t i = 0; i < plan->sums; ++i) {
       const TField* end = plan->lowerFields.Find(lower, plan->SumField(i));

@@ -37,11 +37,6 @@ const TKnownFields::TFound& TKnownFields::FoundIn(const TStaticSet& set) {
 
 TField* TKnownFields::Find(const TStaticSet& set, size_t i) { return FoundIn(set).fields.at(i); }
 
-TField& TKnownFields::Get(const TStaticSet& set, size_t i) {
-  TField* field = Find(set, i);
-  return field ? *field : set.FieldByName(names_.at(i));
-}
-
 std::span<TField* const> TKnownFields::GetRange(const TStaticSet& set, size_t first, size_t count) {
   const std::vector<TField*>& all = FoundIn(set).fields;
   if (first > all.size() || count > all.size() - first) throw std::out_of_range("TKnownFields::GetRange");
@@ -50,5 +45,7 @@ std::span<TField* const> TKnownFields::GetRange(const TStaticSet& set, size_t fi
     if (!fields[i]) set.FieldByName(names_[first + i]);  // raises: the set has no such field
   return fields;
 }
+
+TField& TKnownFields::Get(const TStaticSet& set, size_t i) { return *GetRange(set, i, 1).front(); }
 
 }  // namespace mv
