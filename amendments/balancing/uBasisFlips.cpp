@@ -69,11 +69,40 @@ double SumBeforeEdit(TStaticSet& set, const TField& field) {
 
 bool IsTextField(const TField& field) { return field.DataType() == FieldType::String || field.DataType() == FieldType::WideString; }
 
-// A mapping parameter's value: a text, or a string-value object holding it.
-std::string MappingText(const std::string& caller, const Variant& value, const char* name) {
-  if (value.Type() != VarType::Unknown) return value.AsString();
-  if (auto box = QueryAs<IValueBox>(value.IfUnknown())) return box->Value().AsString();
-  throw EIllegalArgumentException(caller, caller + ".Perform: в " + name + " требуется текст маппинга");
+// A mapping parameter as given: whether it is, and its text, the value's own or that of the
+// string-value object it holds (none for an object of another kind). The balancing table binds
+// one such object per mapping and hands it to the flip of every posted row; a value object never
+// changes its value, so the text of each is read once and the same text is given back for it after.
+struct TMappingParam {
+  bool given = false;
+  std::shared_ptr<const std::string> text;
+};
+
+TMappingParam ReadMapping(const Variant& value) {
+  if (value.IsNullOrEmpty()) return {};
+  if (value.Type() != VarType::Unknown) return {true, std::make_shared<const std::string>(value.AsString())};
+  struct Known {
+    ComPtr<IUnknown> object;  // held, so that no other object comes to its address
+    std::shared_ptr<const std::string> text;
+  };
+  constexpr size_t kTextsKept = 8;
+  thread_local std::vector<Known> texts;
+  IUnknown* object = value.IfUnknown();
+  for (const Known& known : texts)
+    if (known.object.Get() == object) return {true, known.text};
+  auto box = QueryAs<IValueBox>(object);
+  if (!box) return {true, nullptr};
+  auto text = std::make_shared<const std::string>(box->Value().AsString());
+  if (dynamic_cast<TVariantValue*>(box.Get())) {  // a box of another kind might change: read anew each time
+    if (texts.size() >= kTextsKept) texts.erase(texts.begin());
+    texts.push_back({ComPtr<IUnknown>(object), text});
+  }
+  return {true, text};
+}
+
+const std::string& MappingText(const std::string& caller, const TMappingParam& mapping, const char* name) {
+  if (!mapping.text) throw EIllegalArgumentException(caller, caller + ".Perform: в " + name + " требуется текст маппинга");
+  return *mapping.text;
 }
 
 int32_t BasisTypeOf(const std::string& caller, const Variant& value) {
@@ -256,7 +285,7 @@ void FlipIntoBalance(const std::string& caller, IParamValues* params, const TBal
   TStaticSet& basis = *basisLayer->GetData();
   if (!RecordCounts(basis)) return;
   // The years only pick balance rows: a year set to no number picks none.
-  const std::vector<std::string> years = GetPlanningYears(*basisLayer);
+  const std::array<std::string, 3> years = GetPlanningYears(*basisLayer);
   TStaticSet& balance = *balanceLayer->GetData();
   const size_t columnField = ColumnField(kind, column);
   for (size_t i = 0; i < years.size(); ++i) {
@@ -362,23 +391,21 @@ void FlipEditToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::strin
 void FlipChangeToPrevBasisController::Execute(IParamValues* params) {
   static const std::string caller = kFlipToPrevBasisName;
   ComPtr<ILayer> lowerLayer = LayerParam(params, "Базис"), upperLayer = LayerParam(params, "ВерхнийБазис");
-  const auto missing = [&](const char* name) { return ReadParam(params, name, [](const Variant& v) { return v.IsNullOrEmpty(); }); };
-  if (!lowerLayer || !upperLayer || missing("МаппингКлючи") || missing("МаппингПараметры")) {
+  const auto mapping = [&](const char* name) { return ReadParam(params, name, ReadMapping); };
+  const TMappingParam keys = mapping("МаппингКлючи"), sums = mapping("МаппингПараметры");
+  if (!lowerLayer || !upperLayer || !keys.given || !sums.given) {
     CheckRequiredParams(caller, params, {"Базис", "ВерхнийБазис", "МаппингКлючи", "МаппингПараметры"});
     lowerLayer = RequiredLayerParam(caller, params, "Базис");
     upperLayer = RequiredLayerParam(caller, params, "ВерхнийБазис");
   }
   TStaticSet& lower = *lowerLayer->GetData();
   TStaticSet& upper = *upperLayer->GetData();
-  const auto mapping = [&](const char* name) {
-    return ReadParam(params, name, [&](const Variant& value) { return MappingText(caller, value, name); });
-  };
-  const std::string keys = mapping("МаппингКлючи");
-  const std::string sums = mapping("МаппингПараметры");
+  const std::string& keysText = MappingText(caller, keys, "МаппингКлючи");
+  const std::string& sumsText = MappingText(caller, sums, "МаппингПараметры");
   if (lower.State() == DataSetState::Edit)
-    FlipEditToUpperBasis(lower, upper, keys, sums);
+    FlipEditToUpperBasis(lower, upper, keysText, sumsText);
   else if (lower.State() == DataSetState::Insert)
-    FlipInsertToUpperBasis(lower, upper, keys, sums);
+    FlipInsertToUpperBasis(lower, upper, keysText, sumsText);
 }
 
 void FlipChangeBasisToGeneralBalance::Execute(IParamValues* params) {

@@ -113,14 +113,17 @@ std::string SetFieldMapping(ILayer& descriptions, const std::string& alias, cons
   return value->AsString();
 }
 
-std::vector<std::string> GetPlanningYears(ILayer& layer) {
-  static const std::vector<std::string> kYearProperties = {"Планирование.ПлановыйГод", "Планирование.ПлановыйГод1",
-                                                           "Планирование.ПлановыйГод2"};
-  return ContextualProperties().GetEach(kYearProperties, static_cast<IUnknown*>(&layer), "");
+std::array<std::string, 3> GetPlanningYears(ILayer& layer) {
+  static const std::array<std::string, 3> kYearProperties = {"Планирование.ПлановыйГод", "Планирование.ПлановыйГод1",
+                                                             "Планирование.ПлановыйГод2"};
+  static const std::string kNone;
+  std::array<std::string, 3> years;
+  ContextualProperties().GetEach(kYearProperties, static_cast<IUnknown*>(&layer), kNone, years);
+  return years;
 }
 
 std::array<int64_t, 3> GetPlanningYearNumbers(ILayer& layer, const std::string& caller) {
-  const std::vector<std::string> texts = GetPlanningYears(layer);
+  const std::array<std::string, 3> texts = GetPlanningYears(layer);
   std::array<int64_t, 3> years{};
   for (size_t i = 0; i < years.size(); ++i) years[i] = WholeNumberOf(caller + ": плановый год", Trim(texts[i]));
   return years;

@@ -85,7 +85,7 @@ std::string SetFieldMapping(ILayer& descriptions, const std::string& alias, cons
 // The three planning years of the layer's context as texts: the contextual properties
 // "Планирование.ПлановыйГод", "Планирование.ПлановыйГод1" and "Планирование.ПлановыйГод2", read
 // with the layer as context ("" for one not set).
-std::vector<std::string> GetPlanningYears(ILayer& layer);
+std::array<std::string, 3> GetPlanningYears(ILayer& layer);
 // The same years as whole numbers, as they enter rule texts and year rows. Errors: a year that is
 // no whole number, refused in the name of `caller` (WholeNumberOf).
 std::array<int64_t, 3> GetPlanningYearNumbers(ILayer& layer, const std::string& caller);

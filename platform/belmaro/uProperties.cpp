@@ -1,6 +1,7 @@
 #include "platform/belmaro/uProperties.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "platform/belmaro/uCollections.h"
@@ -97,20 +98,29 @@ std::string TContextualProperties::Get(const std::string& name, IUnknown* contex
 
 std::vector<std::string> TContextualProperties::GetEach(const std::vector<std::string>& names, IUnknown* contextObject,
                                                         const std::string& defaultValue) {
+  std::vector<std::string> values(names.size());
+  GetEach(names, contextObject, defaultValue, values);
+  return values;
+}
+
+void TContextualProperties::GetEach(std::span<const std::string> names, IUnknown* contextObject,
+                                    const std::string& defaultValue, std::span<std::string> values) {
+  if (values.size() != names.size()) throw std::invalid_argument("GetEach: значений не столько, сколько имён");
   const std::string context = ContextToRead(contextObject);
-  if (context.empty() && lastCommon_ && lastCommon_->names == names) return lastCommon_->values;
-  std::vector<std::string> values;
-  values.reserve(names.size());
+  if (context.empty() && lastCommon_ && std::ranges::equal(lastCommon_->names, names)) {
+    std::ranges::copy(lastCommon_->values, values.begin());
+    return;
+  }
   // Without a context a common own value is the answer (it wins over the sources): whether all
   // are such is learned on the way.
   bool allCommonOwn = context.empty();
-  for (const std::string& name : names) {
-    const std::string* own = allCommonOwn ? FindOwn("", name) : nullptr;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string* own = allCommonOwn ? FindOwn("", names[i]) : nullptr;
     allCommonOwn = own != nullptr;
-    values.push_back(own ? *own : GetInContext(name, context, defaultValue));
+    values[i] = own ? *own : GetInContext(names[i], context, defaultValue);
   }
-  if (allCommonOwn) lastCommon_ = TCommonValues{names, values};
-  return values;
+  if (allCommonOwn)
+    lastCommon_ = TCommonValues{{names.begin(), names.end()}, {values.begin(), values.end()}};
 }
 
 std::string TContextualProperties::GetInContext(const std::string& name, const std::string& context,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,10 @@ class TContextualProperties {
   // As Get for each of `names`, in order; the object's context is asked for once.
   std::vector<std::string> GetEach(const std::vector<std::string>& names, IUnknown* contextObject,
                                    const std::string& defaultValue);
+  // As GetEach, into values[i] for names[i] (values.size() must equal names.size(), else
+  // std::invalid_argument): for callers that keep their values' room.
+  void GetEach(std::span<const std::string> names, IUnknown* contextObject, const std::string& defaultValue,
+               std::span<std::string> values);
   // Drops what was read from the sources; they are read again on next need.
   void Refresh();
   // A common value the process keeps for itself (a list computed once, say); it wins over the

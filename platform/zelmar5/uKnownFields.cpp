@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
 
@@ -18,7 +17,6 @@ const TKnownFields::TFound& TKnownFields::FoundIn(const TStaticSet& set) {
   // A stamp is never given to two field lists, so a set gone and another made at its address
   // cannot be taken for it.
   const uint64_t stamp = set.FieldsStamp();
-  if (!found_.empty() && found_.back().set == &set && found_.back().stamp == stamp) return found_.back();
   auto kept = std::find_if(found_.begin(), found_.end(), [&](const TFound& f) { return f.set == &set; });
   if (kept != found_.end()) {
     std::rotate(kept, kept + 1, found_.end());
@@ -35,17 +33,15 @@ const TKnownFields::TFound& TKnownFields::FoundIn(const TStaticSet& set) {
   return found;
 }
 
-TField* TKnownFields::Find(const TStaticSet& set, size_t i) { return FoundIn(set).fields.at(i); }
-
 std::span<TField* const> TKnownFields::GetRange(const TStaticSet& set, size_t first, size_t count) {
-  const std::vector<TField*>& all = FoundIn(set).fields;
+  const std::vector<TField*>& all = FieldsOf(set);
   if (first > all.size() || count > all.size() - first) throw std::out_of_range("TKnownFields::GetRange");
   const std::span<TField* const> fields = std::span<TField* const>(all).subspan(first, count);
   for (size_t i = 0; i < count; ++i)
-    if (!fields[i]) set.FieldByName(names_[first + i]);  // raises: the set has no such field
+    if (!fields[i]) ByName(set, first + i);  // raises: the set has no such field
   return fields;
 }
 
-TField& TKnownFields::Get(const TStaticSet& set, size_t i) { return *GetRange(set, i, 1).front(); }
+TField& TKnownFields::ByName(const TStaticSet& set, size_t i) const { return set.FieldByName(names_.at(i)); }
 
 }  // namespace mv

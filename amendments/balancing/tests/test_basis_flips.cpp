@@ -16,6 +16,7 @@
 #include "amendments/balancing/uBasisKeysFilter.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/tarvel5/uVariables.h"
 
@@ -476,6 +477,69 @@ TEST_F(BalanceFlips, TheBalanceBindGetsItsObjectsAndConnects) {
   EXPECT_EQ(bind->connects, 1);
   EXPECT_EQ(bind->Get_Obj("ОстаткиПоЛимитам").Get(), static_cast<IObject*>(limits_.Get()));
   EXPECT_TRUE(bind->Get_Obj("МенеджерТаблицы"));
+}
+
+// A value box whose value its owner may change: not one of the fixed string values.
+class TChangingBox : public ComImplements<TBaseObject, IValueBox> {
+ public:
+  Variant Value() override { return Variant(text); }
+  std::string text;
+};
+
+class MappedFlips : public BalancingManager {
+ protected:
+  MappedFlips() : BalancingManager(FlipsFixtureScript()) {}
+};
+
+// The mappings are read from whatever each flip is given: a string-value object (its text read
+// once), another object put in its place, a plain text, or a box whose value changes.
+TEST_F(MappedFlips, EachFlipFollowsTheMappingItIsGiven) {
+  ComPtr<ITruncBalanceManItf> manager = Manager();
+  ComPtr<ILayer> upper = Prop(manager, "ТекущийБазис").AsInterface<ILayer>();
+  ComPtr<ILayer> lower = Prop(manager, "СледующийБазис").AsInterface<ILayer>();
+  ASSERT_TRUE(lower);
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("Базис", ComPtr<IUnknown>(lower));
+  params->Set_AsItf("ВерхнийБазис", ComPtr<IUnknown>(upper));
+  params->Set_AsItf("МаппингКлючи", ComPtr<IUnknown>(MakeCom<TStringValue>("КБК=КБК")));
+  TStaticSet& rows = *lower->GetData();
+  TStaticSet& upperRows = *upper->GetData();
+  const auto upperDist = [&] {
+    EXPECT_TRUE(upperRows.Locate("КБК", Variant("A")));
+    return upperRows.FieldByName("СуммаDist").AsFloat();
+  };
+  // Line A's SEnd raised by `by` and flipped before the post.
+  const auto raise = [&](double by) {
+    WithFieldsWritable(rows, [&] {
+      ASSERT_TRUE(rows.Locate("КБК", Variant("A")));
+      rows.Edit();
+      rows.FieldByName("СуммаEnd").SetAsFloat(rows.FieldByName("СуммаEnd").AsFloat() + by);
+      FlipChangeToPrevBasisController().Execute(params.Get());
+      rows.Post();
+    });
+  };
+  const auto sums = [&](ComPtr<IUnknown> object) { params->Set_AsItf("МаппингПараметры", std::move(object)); };
+  const double start = upperDist();
+  auto mapped = MakeCom<TStringValue>("Сумма=Сумма");
+  sums(mapped);
+  raise(30);
+  EXPECT_DOUBLE_EQ(upperDist(), start + 30);
+  sums(MakeCom<TStringValue>(""));
+  raise(5);
+  EXPECT_DOUBLE_EQ(upperDist(), start + 30) << "another object mapping no sums";
+  params->Set_Value("МаппингПараметры", Variant("Сумма=Сумма"));
+  raise(7);
+  EXPECT_DOUBLE_EQ(upperDist(), start + 37) << "a plain text";
+  sums(mapped);
+  raise(1);
+  EXPECT_DOUBLE_EQ(upperDist(), start + 38) << "the first object again";
+  auto changing = MakeCom<TChangingBox>();
+  changing->text = "Сумма=Сумма";
+  sums(changing);
+  raise(2);
+  changing->text = "";
+  raise(4);
+  EXPECT_DOUBLE_EQ(upperDist(), start + 40) << "a box whose value changed is read again";
 }
 
 }  // namespace

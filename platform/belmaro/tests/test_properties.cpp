@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/belmaro/uCollections.h"
@@ -147,6 +149,20 @@ TEST_F(PropertiesTest, ReadingTheSameNamesAgainFollowsEveryChange) {
   EXPECT_EQ(read(mixed, other.Get()), (Values{"2025", "квартал"})) << "a source's value follows the source";
   ContextualProperties().ClearSources();
   EXPECT_EQ(read(own, other.Get()), (Values{"@", "@"}));
+}
+
+// Callers keeping their own room get the same values written over what it held.
+TEST_F(PropertiesTest, ValuesGoIntoTheCallersRoomOfTheNamesSize) {
+  ContextualProperties().Set("Год", "2024");
+  auto forecast = MakeCom<TContextHolder>("Прогноз");
+  const std::array<std::string, 2> names{"Год", "Нет"};
+  std::array<std::string, 2> values{"старое", "старое"};
+  for (int pass = 0; pass < 2; ++pass) {
+    ContextualProperties().GetEach(names, forecast.Get(), "@", values);
+    EXPECT_EQ(values, (std::array<std::string, 2>{"2024", "@"}));
+  }
+  std::array<std::string, 1> tooFew;
+  EXPECT_THROW(ContextualProperties().GetEach(names, forecast.Get(), "@", tooFew), std::invalid_argument);
 }
 
 TEST_F(PropertiesTest, OwnValuesPerContextAndEverythingValidInAContext) {
