@@ -332,15 +332,32 @@ void TCoolGrid::ApplyColumnWidths() {
   if (layoutDepth_ > 0) return;
   QHeaderView* header = view_->horizontalHeader();
   fittingColumns_ = true;
+  columnsFitted_ = true;
   for (int section = 0; section < model_->columnCount(); ++section) {
     // The width a column was given is its least: its title shows whole, its values as far as
     // kMaxFittedWidth lets them.
     const int values = std::max(static_cast<QAbstractItemView*>(view_)->sizeHintForColumn(section),
                                 FooterWidth(*model_->ColumnAt(section)));
-    const int fitted = std::max(header->sectionSizeHint(section), std::min(values, kMaxFittedWidth));
+    const int fitted = std::max(TitleWidth(section), std::min(values, kMaxFittedWidth));
     view_->setColumnWidth(section, std::max(model_->ColumnAt(section)->description.width, fitted));
   }
   fittingColumns_ = false;
+}
+
+// Measuring a title shapes its text, and the columns are fitted again at every reading of the
+// rows: a title is measured again only when it looks different from the last time.
+int TCoolGrid::TitleWidth(int section) {
+  QHeaderView* header = view_->horizontalHeader();
+  const QVariant font = model_->headerData(section, Qt::Horizontal, Qt::FontRole);
+  const bool sorted = header->isSortIndicatorShown() && header->sortIndicatorSection() == section;
+  const QChar separator(0x1F);
+  const QString look = model_->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString() + separator +
+                       (font.isValid() ? font.value<QFont>().key() : header->font().key()) + separator +
+                       QString::number(reinterpret_cast<quintptr>(header->style())) + (sorted ? "^" : "");
+  if (measuredTitles_.size() <= static_cast<size_t>(section)) measuredTitles_.resize(static_cast<size_t>(section) + 1);
+  TMeasuredTitle& measured = measuredTitles_[static_cast<size_t>(section)];
+  if (measured.look != look) measured = {look, header->sectionSizeHint(section)};
+  return measured.width;
 }
 
 // The room the footer band's texts of a column take, with the band's margins: its total and the
@@ -382,9 +399,15 @@ void TCoolGrid::DataChanged(int kind) {
       if (editing) Notify(GridNotify::ModifyStatus);
       break;
     }
-    default:
+    // A closing set, and a set closed, have no rows to measure: the columns keep the widths they
+    // last had until it opens again. (A detail is reopened at every move of its master: fitting
+    // its columns as it closes too would measure every title and value three times per move.)
+    case SetNotify::ReleaseAll: ResetRows(); break;
+    default: {
       ResetRows();
-      ApplyColumnWidths();
+      const TStaticSet* set = GetActiveDataSet();
+      if (!columnsFitted_ || (set && set->Active())) ApplyColumnWidths();
+    }
   }
   if (footer_->isVisible()) footer_->update();
   if (singleRecordView_ && kind == SetNotify::Scrolled) recordModel_->Refresh();  // made with the view

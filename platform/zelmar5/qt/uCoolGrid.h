@@ -412,6 +412,8 @@ class TCoolGrid : public TWinControl {
   void RowChanged(int row);
   void TitleClicked(int section);
   void ApplyColumnWidths();
+  // The width section `section`'s title needs (the header's size hint).
+  int TitleWidth(int section);
   int FooterWidth(TCoolGridColumn& column);
   void ShowFilterList(int section, const QPoint& at);
   QStringList DistinctTexts(int section);
@@ -432,6 +434,14 @@ class TCoolGrid : public TWinControl {
   bool following_ = false;
   // The grid sets the columns' widths: they are no user's choice.
   bool fittingColumns_ = false;
+  bool columnsFitted_ = false;  // the columns have had their widths fitted once
+  // Each section's title as last measured: what it looked like (text, font, sort arrow, style)
+  // and the width it needed.
+  struct TMeasuredTitle {
+    QString look;
+    int width = 0;
+  };
+  std::vector<TMeasuredTitle> measuredTitles_;
   ComPtr<IImageList> buttonImages_;
   std::string sorted_;
   std::vector<std::string> groupingFields_;

@@ -861,6 +861,26 @@ TEST_F(MoneyGridTest, ColumnsAreAsWideAsTheirTitlesAndValuesAndNeverNarrowerThan
       << "a totals row shows whole";
 }
 
+// A set that closes leaves its columns as wide as they were; its next reading fits them to what it
+// holds then, and a title that changed is measured again.
+TEST_F(MoneyGridTest, AClosedSetKeepsItsWidthsTillItsNextReadingAndANewTitleIsMeasuredAgain) {
+  QHeaderView& header = *grid.View()->horizontalHeader();
+  set.Edit();
+  set.FieldByName("Сумма").SetAsString("98765432109876,54");
+  set.Post();
+  grid.Refresh();
+  const int wide = header.sectionSize(1);
+  ASSERT_GE(wide, QFontMetrics(grid.View()->font()).horizontalAdvance(Amount().data().toString()));
+  set.Close();
+  EXPECT_EQ(header.sectionSize(1), wide) << "nothing to measure while closed";
+  set.Open();  // read again: no rows now
+  EXPECT_LT(header.sectionSize(1), wide);
+  TGridColumn& amounts = grid.GetActiveColumns().Column(1).description;
+  amounts.caption = "Сумма по всем годам планового периода, руб.";
+  grid.Refresh();
+  EXPECT_GE(header.sectionSize(1), QFontMetrics(header.font()).horizontalAdvance(QString::fromStdString(amounts.caption)));
+}
+
 TEST_F(MoneyGridTest, AmountsShowInGroupsOfDigitsAndReadBackAsTyped) {
   EXPECT_EQ(Amount().data().toString(), QString("1 234 567,89"));
   EXPECT_EQ(Amount().data(Qt::EditRole).toString(), QString("1234567,89")) << "edited without the groups";
