@@ -123,13 +123,22 @@ auto TCoolGridModel::ReadRow(int row, Read read) const {
 }
 
 QVariant TCoolGridModel::data(const QModelIndex& index, int role) const {
+  QModelRoleData data(role);
+  multiData(index, QModelRoleDataSpan(data));
+  return data.data();
+}
+
+void TCoolGridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const {
   TCoolGridColumn* column = ColumnAt(index.column());
-  if (!index.isValid() || !column || index.row() >= rowCount()) return {};
-  try {
-    return CellData(index.row(), *column, fields_[index.column()], role);
-  } catch (const std::exception&) {
-    // A handler that fails on one cell must not take the paint down: the cell shows empty.
-    return {};
+  const bool shown = index.isValid() && column && index.row() < rowCount();
+  for (QModelRoleData& data : roleDataSpan) {
+    data.clearData();
+    if (!shown) continue;
+    try {
+      data.setData(CellData(index.row(), *column, fields_[index.column()], data.role()));
+    } catch (const std::exception&) {
+      // A handler that fails on one cell must not take the paint down: the cell shows empty.
+    }
   }
 }
 

@@ -18,6 +18,9 @@ class TCoolGridModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  // Every role a view asks of a cell at once (a delegate drawing or measuring it): the column and
+  // the rows are looked up once for all of them.
+  void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
