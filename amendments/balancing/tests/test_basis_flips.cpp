@@ -486,14 +486,9 @@ class TChangingBox : public ComImplements<TBaseObject, IValueBox> {
   std::string text;
 };
 
-class MappedFlips : public BalancingManager {
- protected:
-  MappedFlips() : BalancingManager(FlipsFixtureScript()) {}
-};
-
 // The mappings are read from whatever each flip is given: a string-value object (its text read
 // once), another object put in its place, a plain text, or a box whose value changes.
-TEST_F(MappedFlips, EachFlipFollowsTheMappingItIsGiven) {
+TEST_F(BalanceFlips, EachFlipIntoTheUpperBasisFollowsTheMappingItIsGiven) {
   ComPtr<ITruncBalanceManItf> manager = Manager();
   ComPtr<ILayer> upper = Prop(manager, "ТекущийБазис").AsInterface<ILayer>();
   ComPtr<ILayer> lower = Prop(manager, "СледующийБазис").AsInterface<ILayer>();
