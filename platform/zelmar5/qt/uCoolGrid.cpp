@@ -273,7 +273,8 @@ TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
   view_->verticalHeader()->setFixedWidth(24);
   view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   // Columns fit the values of this many rows about the visible ones (a large set is not read whole).
-  view_->verticalHeader()->setResizeContentsPrecision(kFittedRows);
+  // The header whose sections are sized holds the count: the horizontal one for columns.
+  view_->horizontalHeader()->setResizeContentsPrecision(kFittedRows);
   view_->horizontalHeader()->setSectionsMovable(true);
   view_->horizontalHeader()->setSectionsClickable(true);
   view_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -151,6 +151,31 @@ TEST_F(CoolGridTest, AHeldLayoutFitsTheValuesAtItsEndAndColumnChangesKeepTheCurr
   EXPECT_EQ(grid.View()->currentIndex().row(), 2);
 }
 
+// A long set is not measured whole at each reading: the columns fit the values of the rows about
+// the visible ones, and a wide value far below leaves its column as it was.
+TEST_F(CoolGridTest, ColumnsFitTheRowsAboutTheVisibleOnesNotAWholeLongSet) {
+  const QString wide = "ШШШШШШШШШШШШШШШШ";
+  auto widthWithTheWideValueAt = [&](int wideRow) {
+    TStaticSet lines;
+    lines.AddField("Код", FieldType::String, 40);
+    lines.Open();
+    for (int row = 0; row < 300; ++row) {
+      lines.Append();
+      lines.FieldByName("Код").SetAsString(row == wideRow ? wide.toStdString() : "к");
+      lines.Post();
+    }
+    lines.CommitUpdates();
+    lines.First();
+    source.SetDataSet(&lines);
+    const int width = grid.View()->horizontalHeader()->sectionSize(0);
+    source.SetDataSet(&set);
+    return width;
+  };
+  const int wideValue = QFontMetrics(grid.View()->font()).horizontalAdvance(wide);
+  EXPECT_GE(widthWithTheWideValueAt(50), wideValue);
+  EXPECT_LT(widthWithTheWideValueAt(250), wideValue);
+}
+
 TEST_F(CoolGridTest, EditingWritesTheFieldAndLeavingTheRowPostsIt) {
   ASSERT_TRUE(Model().setData(Model().index(1, 1), "15", Qt::EditRole));
   EXPECT_EQ(set.State(), DataSetState::Edit);
