@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <array>
@@ -43,6 +44,30 @@ QMessageBox::Icon IconOf(TDialogIcon icon) {
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// A modal box over the active window. That window may be deleted while the box runs its loop (a
+// progress form closed by the work it shows) and takes its children with it: the box lives on the
+// heap under a guard, and one gone with its window counts as closed unanswered.
+template <class Dialog>
+class TGuardedDialog {
+ public:
+  template <class... Args>
+  explicit TGuardedDialog(Args&&... args) : dialog_(new Dialog(std::forward<Args>(args)...)) {}
+  TGuardedDialog(const TGuardedDialog&) = delete;
+  TGuardedDialog& operator=(const TGuardedDialog&) = delete;
+  ~TGuardedDialog() { delete dialog_.data(); }
+
+  Dialog* operator->() const { return dialog_.data(); }
+  bool Gone() const { return dialog_.isNull(); }
+  // The box's result; Rejected when it went with its window.
+  int Exec() {
+    const int result = dialog_->exec();
+    return Gone() ? QDialog::Rejected : result;
+  }
+
+ private:
+  QPointer<Dialog> dialog_;
+};
 
 // The engine may ask while it saves on a worker thread (the GUI thread then waits in an event
 // loop): the boxes are made and shown on the GUI thread, and what they raise is raised here.
@@ -86,11 +111,11 @@ QStringList QtNameFilters(const std::string& filter) {
 TDialogButton TQtDialogService::Ask(const TDialogRequest& request) {
   return OnGuiThread([&] {
     const uint32_t buttons = request.buttons ? request.buttons : dbOK;
-    QMessageBox box(IconOf(request.icon), Text(request.caption), Text(request.text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    TGuardedDialog<QMessageBox> box(IconOf(request.icon), Text(request.caption), Text(request.text),
+                                    QMessageBox::NoButton, QApplication::activeWindow());
     for (const auto& [button, standard] : kButtons)
-      if (buttons & button) box.addButton(standard);
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+      if (buttons & button) box->addButton(standard);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.Exec());
     for (const auto& [button, standard] : kButtons)
       if (standard == pressed) return button;
     // Closed without a button: the answer that means "no" when offered, else the first offered.
@@ -142,41 +167,42 @@ bool TQtDialogService::ChooseFolder(std::string& folder) {
 
 TOpenFileAnswer TQtDialogService::OpenFiles(const TOpenFileRequest& request) {
   return OnGuiThread([&] {
-    QFileDialog dialog(QApplication::activeWindow(), Text(request.title), Text(request.initialFolder));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDefaultSuffix(Text(request.defaultExtension));
+    TGuardedDialog<QFileDialog> dialog(QApplication::activeWindow(), Text(request.title), Text(request.initialFolder));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setDefaultSuffix(Text(request.defaultExtension));
     const QStringList filters = QtNameFilters(request.filter);
-    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) dialog->setNameFilters(filters);
     if (request.multiSelect)
-      dialog.setFileMode(QFileDialog::ExistingFiles);
+      dialog->setFileMode(QFileDialog::ExistingFiles);
     else
-      dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+      dialog->setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     TOpenFileAnswer answer;
-    answer.confirmed = dialog.exec() == QDialog::Accepted;
+    answer.confirmed = dialog.Exec() == QDialog::Accepted;
     // An existing file chosen where the caller asked to confirm one: "No" shows the box again.
-    while (answer.confirmed && request.confirmExisting && !request.multiSelect && !dialog.selectedFiles().isEmpty() &&
-           QFileInfo::exists(dialog.selectedFiles().first()) &&
-           Ask({request.title, "Файл " + dialog.selectedFiles().first().toStdString() + " уже существует. Заменить?",
-                TDialogIcon::Question, dbYes | dbNo}) != dbYes)
-      answer.confirmed = dialog.exec() == QDialog::Accepted;
-    answer.filterIndex = std::max<int32_t>(1, static_cast<int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1);
+    while (answer.confirmed && request.confirmExisting && !request.multiSelect && !dialog->selectedFiles().isEmpty() &&
+           QFileInfo::exists(dialog->selectedFiles().first()) &&
+           Ask({request.title, "Файл " + dialog->selectedFiles().first().toStdString() + " уже существует. Заменить?",
+                TDialogIcon::Question, dbYes | dbNo}) != dbYes && !dialog.Gone())
+      answer.confirmed = dialog.Exec() == QDialog::Accepted;
+    if (dialog.Gone()) return TOpenFileAnswer{};
+    answer.filterIndex = std::max<int32_t>(1, static_cast<int32_t>(filters.indexOf(dialog->selectedNameFilter())) + 1);
     if (answer.confirmed)
-      for (const QString& file : dialog.selectedFiles()) answer.files.push_back(file.toStdString());
+      for (const QString& file : dialog->selectedFiles()) answer.files.push_back(file.toStdString());
     return answer;
   });
 }
 
 bool TQtDialogService::AskSaveFile(const TSaveFileRequest& request, std::string& fileName) {
   return OnGuiThread([&] {
-    QFileDialog dialog(QApplication::activeWindow(), Text(request.title));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(Text(request.defaultExtension));
+    TGuardedDialog<QFileDialog> dialog(QApplication::activeWindow(), Text(request.title));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(Text(request.defaultExtension));
     if (!request.filterPattern.empty())
-      dialog.setNameFilter(Text(request.filterName) + " (" + Text(request.filterPattern) + ")");
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    const QString chosen = dialog.selectedFiles().first();
+      dialog->setNameFilter(Text(request.filterName) + " (" + Text(request.filterPattern) + ")");
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    if (dialog.Exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+    const QString chosen = dialog->selectedFiles().first();
     const QFileInfo info(chosen);
     QString refusal;
     if (static_cast<size_t>(chosen.size()) > request.maxNameLength)

@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QEventLoop>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -141,6 +142,22 @@ TEST(QtDialogService, AnswersTheButtonPressedOrTheRefusalWhenClosed) {
   EXPECT_EQ(dialogs->Ask({"Вопрос", "Все?", TDialogIcon::Question, dbYesToAll | dbNoToAll}), dbYesToAll);
   WhenShown([](QMessageBox& box) { box.reject(); });
   EXPECT_EQ(dialogs->Ask(question), dbCancel);
+}
+
+// The window a box shows over may be deleted while the box waits (a progress window closing
+// itself): the box goes with it and counts as closed unanswered.
+TEST(QtDialogService, ABoxWhoseWindowIsDeletedWhileItWaitsCountsAsClosed) {
+  auto* window = new QWidget;
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  bool over = false;
+  WhenShown([&](QMessageBox& box) {
+    over = box.parentWidget() == window;
+    window->deleteLater();
+  });
+  EXPECT_EQ(MakeCom<TQtDialogService>()->Ask({"Окно", "Текст", TDialogIcon::Question, dbYes | dbNo}), dbNo);
+  EXPECT_TRUE(over);
 }
 
 TEST(QtDialogService, FilterTextsBecomeQtNameFilters) {

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QWindow>
 
 namespace mv {
 
@@ -29,6 +30,10 @@ TfrmLayerCommitProgress::TfrmLayerCommitProgress(std::shared_ptr<TCommitProgress
   ShowElapsed();  // the clock shows from the first look, not from its first tick
   QObject::connect(&poll_, &QTimer::timeout, this, [this] { TakeRecords(); });
   QObject::connect(&tmElapsed_, &QTimer::timeout, this, [this] { ShowElapsed(); });
+  // Followed application-wide: a box over this window may hand the activation straight on.
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+    if (model_.Finished() && Left()) close();
+  });
   poll_.start(kPollMs);
   tmElapsed_.start(1000);
 }
@@ -108,7 +113,15 @@ void TfrmLayerCommitProgress::SaveEnded() {
   poll_.stop();
   tmElapsed_.stop();
   btStop_->setEnabled(false);
-  if (!isActiveWindow()) close();
+  if (Left()) close();
+}
+
+// A box shown over this window (the outcome of the save a screen tells) takes the activation but
+// keeps the window under it: the window closes only when another window took the activation.
+bool TfrmLayerCommitProgress::Left() const {
+  for (const QWidget* active = QApplication::activeWindow(); active; active = active->parentWidget())
+    if (active == this) return false;
+  return true;
 }
 
 void TfrmLayerCommitProgress::ShowElapsed() {
@@ -118,11 +131,6 @@ void TfrmLayerCommitProgress::ShowElapsed() {
 void TfrmLayerCommitProgress::closeEvent(QCloseEvent* event) {
   if (model_.Finished()) event->accept();
   else event->ignore();
-}
-
-void TfrmLayerCommitProgress::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && model_.Finished()) close();
 }
 
 }  // namespace mv

@@ -7,8 +7,8 @@
 // shows itself with the first step it shows. Stop sets the channel's cancel flag: the save stops
 // at its next report. Until the save ends the window cannot be closed; once it ended (the last
 // record, or the channel's end flag should that record be late) Stop is disabled, the timer
-// stops, and the window closes at once when it is not the active window, else when it loses
-// activation or the user closes it. The window deletes itself on closing. GUI thread only; it
+// stops, and the window closes at once when neither it nor a box shown over it is the active
+// window, else when they lose activation to another window or the user closes it. The window deletes itself on closing. GUI thread only; it
 // touches nothing of the saving side but the channel.
 
 #include <QElapsedTimer>
@@ -45,13 +45,14 @@ class TfrmLayerCommitProgress : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void BuildControls();
   void Render();
   void SaveEnded();
   void ShowElapsed();
+  // Whether the activation went to a window other than this one and the boxes shown over it.
+  bool Left() const;
 
   std::shared_ptr<TCommitProgressChannel> channel_;
   TCommitProgressModel model_;

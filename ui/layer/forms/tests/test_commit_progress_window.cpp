@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -247,6 +248,35 @@ TEST_F(CommitProgressWindow, TheWindowCannotBeClosedWhileTheSaveRuns) {
   window->TakeRecords();
   QApplication::processEvents();
   EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "an inactive window closes when the save ends";
+}
+
+// The window of an ended save stays under a box shown over it (the outcome its screen tells): the
+// box would go with it. It closes once another window takes the activation.
+TEST_F(CommitProgressWindow, AnEndedSavesWindowStaysUnderABoxOverItAndClosesWhenLeft) {
+  auto channel = std::make_shared<TCommitProgressChannel>("Расходы");
+  QPointer<TfrmLayerCommitProgress> window(new TfrmLayerCommitProgress(channel));
+  channel->Post({commit_progress::kRecord, 0, 10, 5, 1, {}});
+  window->TakeRecords();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+  channel->End();
+  window->TakeRecords();
+
+  QPointer<QMessageBox> box(new QMessageBox(QMessageBox::Information, "", "Сохранение данных отменено",
+                                            QMessageBox::Ok, window.data()));
+  box->show();
+  box->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(box.data()));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(window && box) << "the box and the window under it stay";
+  EXPECT_TRUE(window->isVisible());
+  box->close();
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_TRUE(window.isNull() || !window->isVisible()) << "a window left closes";
 }
 
 // The saves metadata starts from a screen: "Платформа.Слои.ПринятьИзменения", a grid's action 0 and
