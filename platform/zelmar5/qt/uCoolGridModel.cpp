@@ -84,8 +84,11 @@ TField* TCoolGridModel::FieldAt(int section) const {
 }
 
 int TCoolGridModel::rowCount(const QModelIndex& parent) const {
-  TStaticSet* set = grid_.GetActiveDataSet();
-  if (parent.isValid() || !set || !set->Active()) return 0;
+  return parent.isValid() ? 0 : RowsOf(grid_.GetActiveDataSet());
+}
+
+int TCoolGridModel::RowsOf(const TStaticSet* set) {
+  if (!set || !set->Active()) return 0;
   const int visible = static_cast<int>(set->ViewRecords().size());
   return set->State() == DataSetState::Insert ? visible + 1 : visible;
 }
@@ -96,17 +99,19 @@ int TCoolGridModel::columnCount(const QModelIndex& parent) const {
   return static_cast<int>(visible_.size());
 }
 
-int TCoolGridModel::CurrentRow() const {
-  TStaticSet* set = grid_.GetActiveDataSet();
+int TCoolGridModel::CurrentRow() const { return CurrentRowOf(grid_.GetActiveDataSet()); }
+
+int TCoolGridModel::CurrentRowOf(const TStaticSet* set) {
   if (!set || !set->Active()) return -1;
   if (set->State() == DataSetState::Insert) return static_cast<int>(set->ViewRecords().size());
   return set->RecNo() - 1;
 }
 
-RecBuf TCoolGridModel::RecordAt(int row) const {
-  TStaticSet& set = *grid_.GetActiveDataSet();
+RecBuf TCoolGridModel::RecordAt(int row) const { return RecordOf(*grid_.GetActiveDataSet(), row); }
+
+RecBuf TCoolGridModel::RecordOf(TStaticSet& set, int row) {
   const bool editing = set.State() == DataSetState::Edit || set.State() == DataSetState::Insert;
-  if (editing && row == CurrentRow()) return set.ActiveBuffer();
+  if (editing && row == CurrentRowOf(&set)) return set.ActiveBuffer();
   const auto& view = set.ViewRecords();
   return row >= 0 && row < static_cast<int>(view.size()) ? view[row] : kNoBuffer;
 }
@@ -128,70 +133,70 @@ QVariant TCoolGridModel::data(const QModelIndex& index, int role) const {
   return data.data();
 }
 
+// The set is resolved and pointed at the row's record once for all the roles asked; the colours
+// that three of them show are asked of their handlers once.
 void TCoolGridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const {
+  for (QModelRoleData& data : roleDataSpan) data.clearData();
   TCoolGridColumn* column = ColumnAt(index.column());
-  const bool shown = index.isValid() && column && index.row() < rowCount();
+  TStaticSet* set = grid_.GetActiveDataSet();
+  if (!index.isValid() || !column || index.row() >= RowsOf(set)) return;
+  TRecordScope scope(*set, RecordOf(*set, index.row()));
+  TCellRead cell{index.row(), *column, fields_[index.column()], *set};
   for (QModelRoleData& data : roleDataSpan) {
-    data.clearData();
-    if (!shown) continue;
     try {
-      data.setData(CellData(index.row(), *column, fields_[index.column()], data.role()));
+      data.setData(CellData(cell, data.role()));
     } catch (const std::exception&) {
       // A handler that fails on one cell must not take the paint down: the cell shows empty.
     }
   }
 }
 
-QVariant TCoolGridModel::CellData(int row, TCoolGridColumn& column, TField* field, int role) const {
-  const TGridColumn& description = column.description;
+QVariant TCoolGridModel::CellData(TCellRead& cell, int role) const {
+  const TGridColumn& description = cell.column.description;
+  TField* field = cell.field;
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
+    case Qt::EditRole: {
       if (!field || IsCheckColumn(description)) return {};
-      return ReadRow(row, [&](TStaticSet& set) {
-        if (role == Qt::EditRole) return Q(field->Text());
-        const QString text = Q(description.displayText ? description.displayText(*field) : field->DisplayText());
-        return NodePrefix(column, set) + text;
-      });
-    case Qt::CheckStateRole:
+      if (role == Qt::EditRole) return Q(field->Text());
+      const QString text = Q(description.displayText ? description.displayText(*field) : field->DisplayText());
+      return NodePrefix(cell.column, cell.set) + text;
+    }
+    case Qt::CheckStateRole: {
       if (!field || !IsCheckColumn(description)) return {};
-      return ReadRow(row, [&](TStaticSet&) {
-        const bool ticked = description.ticked ? description.ticked(*field, -1) : field->AsBoolean();
-        return QVariant(ticked ? Qt::Checked : Qt::Unchecked);
-      });
+      const bool ticked = description.ticked ? description.ticked(*field, -1) : field->AsBoolean();
+      return QVariant(ticked ? Qt::Checked : Qt::Unchecked);
+    }
     case Qt::DecorationRole: {
-      if (!column.imageIndex || !column.images) return {};
-      const int image = ReadRow(row, [&](TStaticSet&) { return column.imageIndex(column); });
-      if (image < 0 || image >= column.images->Count()) return {};
-      return QIcon(QPixmap::fromImage(column.images->Picture(image)));
+      if (!cell.column.imageIndex || !cell.column.images) return {};
+      const int image = cell.column.imageIndex(cell.column);
+      if (image < 0 || image >= cell.column.images->Count()) return {};
+      return QIcon(QPixmap::fromImage(cell.column.images->Picture(image)));
     }
     case Qt::TextAlignmentRole: return QVariant(AlignmentOf(description, field));
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
       if (!field) return {};
-      return ReadRow(row, [&](TStaticSet& set) -> QVariant {
-        std::string hint;
-        if (grid_.OnCellHint) hint = grid_.OnCellHint(column, set);
-        else if (!description.hint || !description.hint(*field, hint)) hint = field->DisplayText();
-        QString text = Q(hint);
-        if (grid_.OnShowHint) grid_.OnShowHint(grid_, text);
-        return PlainToolTip(text);
-      });
-    case Qt::BackgroundRole:
-    case Qt::ForegroundRole:
+      std::string hint;
+      if (grid_.OnCellHint) hint = grid_.OnCellHint(cell.column, cell.set);
+      else if (!description.hint || !description.hint(*field, hint)) hint = field->DisplayText();
+      QString text = Q(hint);
+      if (grid_.OnShowHint) grid_.OnShowHint(grid_, text);
+      return PlainToolTip(text);
+    }
+    case Qt::BackgroundRole: {
+      if (const int32_t rowColor = RowColorsOf(cell).background; rowColor != -1) return ColorOfWindowsValue(rowColor);
+      if (Marked(RecordOf(cell.set, cell.row))) return QApplication::palette().color(QPalette::Highlight).lighter(160);
+      const int32_t background = CellColorsOf(cell).background;
+      return background == -1 ? QVariant() : QVariant(ColorOfWindowsValue(background));
+    }
+    case Qt::ForegroundRole: {
+      // The cell's own text colour, else the one the row is drawn with.
+      const int32_t cellFont = CellColorsOf(cell).font;
+      const int32_t font = cellFont != -1 ? cellFont : RowColorsOf(cell).font;
+      return font == -1 ? QVariant() : QVariant(ColorOfWindowsValue(font));
+    }
     case Qt::FontRole: {
-      TCellColors colors;
-      colors.background = description.color;
-      if (grid_.OnGetCellColors) ReadRow(row, [&](TStaticSet& set) { grid_.OnGetCellColors(column, set, colors); return 0; });
-      if (role == Qt::BackgroundRole) {
-        if (const int32_t rowColor = RowColors(row).background; rowColor != -1) return ColorOfWindowsValue(rowColor);
-        if (Marked(RecordAt(row))) return QApplication::palette().color(QPalette::Highlight).lighter(160);
-        return colors.background == -1 ? QVariant() : QVariant(ColorOfWindowsValue(colors.background));
-      }
-      if (role == Qt::ForegroundRole) {
-        // The cell's own text colour, else the one the row is drawn with.
-        const int32_t font = colors.font != -1 ? colors.font : RowColors(row).font;
-        return font == -1 ? QVariant() : QVariant(ColorOfWindowsValue(font));
-      }
+      const TCellColors& colors = CellColorsOf(cell);
       if (!colors.fontStyle && colors.fontName.empty()) return {};
       QFont font = grid_.View()->font();
       if (!colors.fontName.empty()) font.setFamily(Q(colors.fontName));
@@ -203,6 +208,21 @@ QVariant TCoolGridModel::CellData(int row, TCoolGridColumn& column, TField* fiel
     }
     default: return {};
   }
+}
+
+const TCellColors& TCoolGridModel::CellColorsOf(TCellRead& cell) const {
+  if (!cell.colors) {
+    TCellColors colors;
+    colors.background = cell.column.description.color;
+    if (grid_.OnGetCellColors) grid_.OnGetCellColors(cell.column, cell.set, colors);
+    cell.colors = std::move(colors);
+  }
+  return *cell.colors;
+}
+
+const TCoolGridModel::TRowColors& TCoolGridModel::RowColorsOf(TCellRead& cell) const {
+  if (!cell.rowColors) cell.rowColors = RowColors(cell.row);
+  return *cell.rowColors;
 }
 
 QString TCoolGridModel::NodePrefix(TCoolGridColumn& column, TStaticSet& set) const {

@@ -4,6 +4,7 @@
 // paint time with the set's fields pointed at the row's record; nothing is copied.
 
 #include <QAbstractTableModel>
+#include <optional>
 #include <vector>
 
 #include "platform/zelmar5/qt/uCoolGrid.h"
@@ -46,18 +47,33 @@ class TCoolGridModel : public QAbstractTableModel {
 
  private:
   void Resolve() const;
+  static int RowsOf(const TStaticSet* set);
+  static int CurrentRowOf(const TStaticSet* set);
+  static RecBuf RecordOf(TStaticSet& set, int row);
   // Runs `read` with the set's fields reading the row's record.
   template <class Read>
   auto ReadRow(int row, Read read) const;
-  QVariant CellData(int row, TCoolGridColumn& column, TField* field, int role) const;
-  QVariant IndicatorData(int row, int role) const;
-  // The indentation and node sign of a node column's cell; "" elsewhere and in plane view.
-  QString NodePrefix(TCoolGridColumn& column, TStaticSet& set) const;
   // The colours the grid's row-drawing handler gives the row and its text; -1 none.
   struct TRowColors {
     int32_t background = -1;
     int32_t font = -1;
   };
+  // A cell being read for a view, its set's fields on the row's record; the colours its handlers
+  // give are asked once, by the first role that shows them.
+  struct TCellRead {
+    int row;
+    TCoolGridColumn& column;
+    TField* field;
+    TStaticSet& set;
+    std::optional<TCellColors> colors;
+    std::optional<TRowColors> rowColors;
+  };
+  QVariant CellData(TCellRead& cell, int role) const;
+  const TCellColors& CellColorsOf(TCellRead& cell) const;
+  const TRowColors& RowColorsOf(TCellRead& cell) const;
+  QVariant IndicatorData(int row, int role) const;
+  // The indentation and node sign of a node column's cell; "" elsewhere and in plane view.
+  QString NodePrefix(TCoolGridColumn& column, TStaticSet& set) const;
   TRowColors RowColors(int row) const;
   // Writes the cell at `row` and view section `section`; a check box the grid's owner refuses
   // (OnCellEditRefusal) stays as it is, the refusal reported.
