@@ -18,6 +18,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/qt/uCellEditors.h"
+#include "platform/zelmar5/qt/uCellWidthMeter.h"
 #include "platform/zelmar5/qt/uCoolGridModel.h"
 #include "platform/zelmar5/qt/uDBNavigator.h"
 #include "platform/zelmar5/qt/uGridFooter.h"
@@ -30,6 +31,7 @@ namespace mv {
 namespace {
 // A column grows to its values up to this width; its title always shows whole.
 constexpr int kMaxFittedWidth = 400;
+// Columns fit the values of this many rows about the visible ones.
 constexpr int kFittedRows = 100;
 }  // namespace
 
@@ -162,6 +164,21 @@ class TCoolGrid::TGridView : public QTableView {
     if (grid_.OnDblClick) return grid_.OnDblClick(grid_);
     QTableView::mouseDoubleClickEvent(event);
   }
+  // A column fits the values of kFittedRows rows about the visible ones: a long set is not
+  // measured whole at each reading.
+  int sizeHintForColumn(int column) const override {
+    if (!model() || column < 0) return -1;
+    ensurePolished();
+    const int rows = model()->rowCount();
+    const int count = std::min(rows, kFittedRows);
+    const int first = std::clamp(verticalHeader()->visualIndexAt(0), 0, rows - count);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    TCellWidthMeter meter(*itemDelegate(), option);
+    int width = 0;
+    for (int row = first; row < first + count; ++row) width = std::max(width, meter.Width(model()->index(row, column)));
+    return showGrid() ? width + 1 : width;  // the grid line takes a pixel of the column
+  }
   // An editor that would open on a cell the grid's owner refuses does not; a key typed on it is
   // taken, so that it does not search the rows either.
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
@@ -272,9 +289,6 @@ TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
   view_->verticalHeader()->setDefaultSectionSize(22);
   view_->verticalHeader()->setFixedWidth(24);
   view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  // Columns fit the values of this many rows about the visible ones (a large set is not read whole).
-  // The header whose sections are sized holds the count: the horizontal one for columns.
-  view_->horizontalHeader()->setResizeContentsPrecision(kFittedRows);
   view_->horizontalHeader()->setSectionsMovable(true);
   view_->horizontalHeader()->setSectionsClickable(true);
   view_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -350,14 +364,15 @@ void TCoolGrid::ApplyColumnWidths() {
 int TCoolGrid::TitleWidth(int section) {
   QHeaderView* header = view_->horizontalHeader();
   const QVariant font = model_->headerData(section, Qt::Horizontal, Qt::FontRole);
-  const bool sorted = header->isSortIndicatorShown() && header->sortIndicatorSection() == section;
-  const QChar separator(0x1F);
-  const QString look = model_->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString() + separator +
-                       (font.isValid() ? font.value<QFont>().key() : header->font().key()) + separator +
-                       QString::number(reinterpret_cast<quintptr>(header->style())) + (sorted ? "^" : "");
+  TMeasuredTitle title{model_->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString(),
+                       font.isValid() ? font.value<QFont>() : header->font(), header->style(),
+                       header->isSortIndicatorShown() && header->sortIndicatorSection() == section};
   if (measuredTitles_.size() <= static_cast<size_t>(section)) measuredTitles_.resize(static_cast<size_t>(section) + 1);
   TMeasuredTitle& measured = measuredTitles_[static_cast<size_t>(section)];
-  if (measured.look != look) measured = {look, header->sectionSizeHint(section)};
+  if (!measured.LooksLike(title)) {
+    title.width = header->sectionSizeHint(section);
+    measured = std::move(title);
+  }
   return measured.width;
 }
 

@@ -435,11 +435,16 @@ class TCoolGrid : public TWinControl {
   // The grid sets the columns' widths: they are no user's choice.
   bool fittingColumns_ = false;
   bool columnsFitted_ = false;  // the columns have had their widths fitted once
-  // Each section's title as last measured: what it looked like (text, font, sort arrow, style)
-  // and the width it needed.
+  // Each section's title as last measured: what it looked like and the width it needed.
   struct TMeasuredTitle {
-    QString look;
+    QString text;
+    QFont font;
+    const QStyle* style = nullptr;
+    bool sorted = false;  // it shows the sort arrow
     int width = 0;
+    bool LooksLike(const TMeasuredTitle& other) const {
+      return text == other.text && font == other.font && style == other.style && sorted == other.sorted;
+    }
   };
   std::vector<TMeasuredTitle> measuredTitles_;
   ComPtr<IImageList> buttonImages_;

@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QTableView>
+#include <QStandardItemModel>
+#include <QPixmap>
 #include <QTest>
 #include <map>
 #include <memory>
@@ -21,6 +23,7 @@
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/zelmar5/qt/uCellEditors.h"
+#include "platform/zelmar5/qt/uCellWidthMeter.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uCoolGridLayout.h"
 #include "platform/zelmar5/qt/uCoolGridModel.h"
@@ -174,6 +177,56 @@ TEST_F(CoolGridTest, ColumnsFitTheRowsAboutTheVisibleOnesNotAWholeLongSet) {
   const int wideValue = QFontMetrics(grid.View()->font()).horizontalAdvance(wide);
   EXPECT_GE(widthWithTheWideValueAt(50), wideValue);
   EXPECT_LT(widthWithTheWideValueAt(250), wideValue);
+}
+
+// A view that lends its item option, as it hands it to its delegate.
+class TOptionLendingView : public QTableView {
+ public:
+  QStyleOptionViewItem Option() const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return option;
+  }
+};
+
+// The meter answers what the delegate answers: a plain text cell at most a pixel above it, every
+// other cell (a check box, an icon, a font of its own, two lines, no text) exactly.
+TEST(CellWidthMeter, AnswersTheDelegatesWidthForEveryKindOfCell) {
+  QStandardItemModel model(0, 1);
+  const std::vector<QString> plainTexts{"к", "Код бюджетной классификации", "1 234 567,89", "  с пробелами  ", "",
+                                        "WWWWiiii"};
+  for (const QString& text : plainTexts) model.appendRow(new QStandardItem(text));
+  auto* ticked = new QStandardItem("отмечено");
+  ticked->setCheckable(true);
+  ticked->setCheckState(Qt::Checked);
+  QFont large;
+  large.setPointSize(20);
+  auto* ownFont = new QStandardItem("крупно");
+  ownFont->setFont(large);
+  QPixmap picture(16, 16);
+  picture.fill(Qt::red);
+  model.appendRow({ticked});
+  model.appendRow({ownFont});
+  model.appendRow({new QStandardItem(QIcon(picture), "со значком")});
+  model.appendRow({new QStandardItem("две\nстроки, вторая длиннее")});
+  model.appendRow({new QStandardItem()});
+
+  TOptionLendingView view;
+  view.setModel(&model);
+  const QStyleOptionViewItem option = view.Option();
+  TCellWidthMeter meter(*view.itemDelegate(), option);
+  for (int row = 0; row < model.rowCount(); ++row) {
+    SCOPED_TRACE(model.item(row)->text().toStdString());
+    const QModelIndex cell = model.index(row, 0);
+    const int delegate = view.itemDelegate()->sizeHint(option, cell).width();
+    const int measured = meter.Width(cell);
+    if (row < static_cast<int>(plainTexts.size())) {
+      EXPECT_GE(measured, delegate);
+      EXPECT_LE(measured, delegate + 1);
+    } else {
+      EXPECT_EQ(measured, delegate);
+    }
+  }
 }
 
 TEST_F(CoolGridTest, EditingWritesTheFieldAndLeavingTheRowPostsIt) {
