@@ -1,7 +1,11 @@
 // Speed of the task documents form with the engine in the process: the list of 20,000 tasks
 // restricted by the panel (a user name and a state list) beside a plain select of the same rows
 // under the same condition, and a task's layer of 50,000 rows opened by the form beside the same
-// layer created by its alias and opened. Prints the ratios.
+// layer created by its alias and opened in that task's context. Prints the ratios.
+//
+// Each task has rows of its own in the layer: the first task, current after the list is read
+// (the reading opens its layer too), a few; the next two, between which the form moves, 50,000
+// each.
 //
 //   build/bin/bench_layer_tasks [--benchmark_filter=...]
 
@@ -20,6 +24,7 @@
 #include "metaeditors/tasks/uTaskListConditions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uHandBookCollectionItf.h"
+#include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
 #include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uFbStatement.h"
@@ -34,6 +39,7 @@ namespace {
 
 constexpr int kTasks = 20'000;
 constexpr int kLayerRows = 50'000;
+constexpr int kFirstTaskRows = 4;
 constexpr const char* kAlias = "Бюджет.Расходы";
 constexpr const char* kTaskSelect =
     "select lt.ID, lt.LayerRef, l.Alias as LayerAlias, lt.FacialAccCls, lt.OwnerUser, lt.ExecuterUser, lt.AcceptDate, "
@@ -68,12 +74,15 @@ void Fill(TestDatabase& db) {
     task.Bind(0, Variant(t));
     task.Execute(transaction);
   }
-  FbStatement row(transaction, "insert into LayerData (ID, LayerRef, TaskRef, FLOATFIELD00) values (?, 60, 1, ?)");
-  for (int r = 1; r <= kLayerRows; ++r) {
-    row.Bind(0, Variant(1'000'000 + r));
-    row.Bind(1, Variant(r * 0.5));
-    row.Execute(transaction);
-  }
+  FbStatement row(transaction, "insert into LayerData (ID, LayerRef, TaskRef, FLOATFIELD00) values (?, 60, ?, ?)");
+  int id = 1'000'000;
+  for (auto [taskId, rows] : {std::pair{1, kFirstTaskRows}, std::pair{2, kLayerRows}, std::pair{3, kLayerRows}})
+    for (int r = 1; r <= rows; ++r) {
+      row.Bind(0, Variant(++id));
+      row.Bind(1, Variant(taskId));
+      row.Bind(2, Variant(r * 0.5));
+      row.Execute(transaction);
+    }
   transaction.End();
 }
 
@@ -154,21 +163,24 @@ void BM_FormOpensATasksLayer(benchmark::State& state) {
   Bench& b = Shared();
   TStaticSet& caption = b.form->ssCaption();
   int next = 0;
-  for (auto _ : state) caption.SetRecNo(1 + (next++ % 2));
+  for (auto _ : state) caption.SetRecNo(2 + (next++ % 2));
   state.SetItemsProcessed(state.iterations() * kLayerRows);
 }
-BENCHMARK(BM_FormOpensATasksLayer)->Unit(benchmark::kMillisecond);
+// A move takes about half a second: a few of them, not the first alone with its one-time growth.
+BENCHMARK(BM_FormOpensATasksLayer)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_LayerOpenedByAlias(benchmark::State& state) {
   Bench& b = Shared();
+  ComPtr<IVariables> context = CoVariables::Create();
+  context->Set("$Layer.TaskRef", Variant(2));
   for (auto _ : state) {
     ComPtr<ILayer> layer = CreateObjectAs<ILayer>(kAlias);
-    layer->Open(nullptr, true);
-    benchmark::DoNotOptimize(layer->GetData()->RecordCount());
+    layer->Open(context.Get(), true);
+    if (layer->GetData()->RecordCount() != kLayerRows) state.SkipWithError("the task's context does not restrict the layer");
   }
   state.SetItemsProcessed(state.iterations() * kLayerRows);
 }
-BENCHMARK(BM_LayerOpenedByAlias)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerOpenedByAlias)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 
@@ -178,6 +190,6 @@ int main(int argc, char** argv) {
   StartMarvesta();
   return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
     reporter.PrintRatio("BM_TaskListUnderThePanel", "BM_PlainSelectOfTheTasks");
-    reporter.PrintRatio("BM_FormOpensATasksLayer", "BM_LayerOpenedByAlias");
+    reporter.PrintRatio("BM_FormOpensATasksLayer/min_time:2.000", "BM_LayerOpenedByAlias/min_time:2.000");
   });
 }
