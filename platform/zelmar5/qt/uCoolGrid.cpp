@@ -345,7 +345,6 @@ void TCoolGrid::ApplyColumnWidths() {
   // Inside a layout the model may still show columns that were replaced: the layout's end
   // measures them.
   if (layoutDepth_ > 0) return;
-  QHeaderView* header = view_->horizontalHeader();
   fittingColumns_ = true;
   columnsFitted_ = true;
   for (int section = 0; section < model_->columnCount(); ++section) {
