@@ -46,6 +46,23 @@ bool IsListedTextValue(TConditionPart& part) {
 
 size_t ListCount(size_t items) { return (items + kMaxInItems - 1) / kMaxInItems; }
 
+// Opens "(F between <least> and <greatest> and " before a list of integers read from the list
+// table. The server probes the list table once for every row it reads: bounded, it reads through
+// an index on F only the rows between the list's ends, where the list's values lie close together,
+// instead of the whole table. Every value lies within the bounds, so the rows are the same, and
+// the bounds compare F with integers, as the list does, whatever type F has.
+void WriteListBounds(ConditionWriter& writer, TConditionPart& field, const std::vector<Variant>& values) {
+  const auto [least, greatest] = std::minmax_element(
+      values.begin(), values.end(), [](const Variant& a, const Variant& b) { return a.AsInt64() < b.AsInt64(); });
+  writer << "(";
+  field.Write(writer, true);
+  writer << " between ";
+  writer.WriteValue(Variant(least->AsInt64()), false);
+  writer << " and ";
+  writer.WriteValue(Variant(greatest->AsInt64()), false);
+  writer << " and ";
+}
+
 Role RoleOf(TConditionPart& part) {
   switch (part.Kind()) {
     case okField: return Role::Field;
@@ -328,9 +345,11 @@ void TDocCondition::WriteIn(ConditionWriter& writer) {
       std::vector<Variant> values;
       values.reserve(bound.size());
       for (TConditionPart* item : bound) values.push_back(AsValue(*item).Value());
+      if (integers) WriteListBounds(writer, *operands_[0], values);
       operands_[0]->Write(writer, true);
       writer << " in ";
       writer.WriteValueList(std::move(values));
+      if (integers) writer << ")";
       return;
     }
   }

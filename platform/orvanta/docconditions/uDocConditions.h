@@ -34,7 +34,10 @@
 //                                             (F in (select Val from IntegerLists where
 //                                             ListID = ?), or TextLists, one parameter: an array
 //                                             of the values;
-//                                             platform/zelmar5/db/uIntegerListSql.h);
+//                                             platform/zelmar5/db/uIntegerListSql.h), a list of
+//                                             integers bounded by its ends: (F between
+//                                             cast(? as bigint) and cast(? as bigint) and F in
+//                                             (select ...));
 //                                             in a mixed list the integers are quoted literals
 //                                             (F in ('1', '2', ...)), at most 100000, the other
 //                                             values bound, at most 10000 (EConditionError past)

@@ -61,7 +61,8 @@ TEST_F(ConditionSql, TheDatabaseSelectsWhatEveryConditionMeans) {
   }
 }
 
-// A long list of integers only, or of texts only, is read from the list table the client fills;
+// A long list of integers only, or of texts only, is read from the list table the client fills
+// (the integers within their list's bounds, whatever the column's type);
 // a long mixed list is split into lists the database takes, its integers written as literals, and
 // so is a list with a text longer than the table of texts takes (bound, within the bound limit).
 TEST_F(ConditionSql, LongListsAreReadFromTheListTableOrSplitWithTheirIntegersAsLiterals) {
@@ -85,8 +86,14 @@ TEST_F(ConditionSql, LongListsAreReadFromTheListTableOrSplitWithTheirIntegersAsL
     const char* start;
     bool split;
   } cases[] = {
-      {"70,000 integers", "ID", integers(70000), 1, {1},
-       "not (\"ID\" in (select Val from IntegerLists where ListID = ?))", false},
+      {"70,000 integers", "ID", integers(70000), 3, {1},
+       "not ((\"ID\" between cast(? as bigint) and cast(? as bigint) and \"ID\" in (select Val from IntegerLists "
+       "where ListID = ?)))",
+       false},
+      // 10 and 100 are listed; -3 and 0 lie outside the list's bounds, 12.5 within them.
+      {"2,000 integers on a money column", "Сумма", integers(2000), 3, {2, 3, 5},
+       "not ((\"Сумма\" between cast(? as bigint) and cast(? as bigint) and \"Сумма\" in (select Val from IntegerLists",
+       false},
       {"5,000 texts", "Name", texts(4998, {"Иванов", "Петров"}), 1, {1, 2, 5},
        "not (\"NAME\" in (select Val from TextLists where ListID = ?))", false},
       {"integers and texts", "Code", texts(1000, integers(1600)), 1000, {1, 2, 3, 5, 6}, "not ((\"CODE\" in ('1601', ",
