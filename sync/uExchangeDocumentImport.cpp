@@ -93,6 +93,7 @@ void TExchangeDocumentImport::Import(IParamValues* params) {
     }
     ImportDocument(*document, insertOnly);
     CommitLayers();
+    KeepKeys();
   } catch (...) {
     manager_.ClearLayerCache();
     throw;
@@ -349,8 +350,9 @@ bool TExchangeDocumentImport::LocateByKey(ILayer& layer, const std::string& key)
   if (!keys) return data.Locate("NaturalKey", Variant(key));
   TLayerRecords& records = RecordsOf(layer);
   if (!records.keysRead) {
-    for (RecBuf record : data.VisibleRecords())
-      if (!keys.IsNull(record)) records.byKey.emplace(keys.AsString(record), record);
+    if (!TakeKeptKeys(layer, records))
+      for (RecBuf record : data.VisibleRecords())
+        if (!keys.IsNull(record)) records.byKey.emplace(keys.AsString(record), record);
     records.keysRead = true;
   }
   // Every record's key is remembered once it is read or posted: a key not there is on no record.
@@ -367,6 +369,38 @@ void TExchangeDocumentImport::RememberKey(ILayer& layer) {
   TLayerRecords& records = RecordsOf(layer);
   if (!keys || !records.keysRead || record == kNoBuffer || keys.IsNull(record)) return;
   records.byKey.emplace(keys.AsString(record), record);
+}
+
+namespace {
+
+// What must not have changed for kept keys to hold: the rows (TRelation::Version moves with every
+// record added, removed, reverted or marked, and a saved layer's records are all unmodified, so an
+// edit marks its record) and what the view shows of them.
+std::string KeptKeysView(TStaticSet& data) {
+  return std::to_string(data.Relation().Version()) + "|" + (data.Filtered() ? "1" : "0") + data.Filter() + "|" +
+         data.IndexFieldNames() + "|" + std::to_string(data.ViewRecords().size());
+}
+
+}  // namespace
+
+bool TExchangeDocumentImport::TakeKeptKeys(ILayer& layer, TLayerRecords& records) {
+  const auto kept = state_.keptKeys.find(&layer);
+  if (kept == state_.keptKeys.end()) return false;
+  const bool holds = kept->second.view == KeptKeysView(*layer.GetData());
+  if (holds) records.byKey = std::move(kept->second.byKey);
+  state_.keptKeys.erase(kept);
+  return holds;
+}
+
+void TExchangeDocumentImport::KeepKeys() {
+  for (auto& [address, records] : records_) {
+    TStaticSet& data = *records.layer->GetData();
+    // Only a layer whose changes are kept and all saved: an edit of a record modified already, or
+    // of a set that keeps no changes, moves no version.
+    if (!records.keysRead || !data.HasOption(SetOptions::CachedUpdates) || data.Relation().PendingCount() != 0)
+      continue;
+    state_.keptKeys[address] = {records.layer, KeptKeysView(data), std::move(records.byKey)};
+  }
 }
 
 bool TExchangeDocumentImport::LocateByNumber(ILayer& layer, int64_t number) {

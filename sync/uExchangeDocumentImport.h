@@ -86,6 +86,10 @@ class TExchangeDocumentImport {
   bool LocateByKey(ILayer& layer, const std::string& key);
   // Remembers the natural key of the layer's current record once it is posted.
   void RememberKey(ILayer& layer);
+  // Takes the keys an earlier import kept of the layer (TImportState::keptKeys) while they hold.
+  bool TakeKeptKeys(ILayer& layer, TLayerRecords& records);
+  // Keeps the keys of the layers this import saved for the next import.
+  void KeepKeys();
   bool LocateByNumber(ILayer& layer, int64_t number);
   // Numbers are given anew by the next pass 0; the next pass 1 reads them again.
   void ForgetNumbers();

@@ -68,6 +68,16 @@ struct TImportState {
   std::vector<ComPtr<ILayer>> commitList;  // nested and referenced layers first, the root last
   int depth = 0;                          // collections, details and components being read
   TEnumStore* enums = nullptr;
+  // The natural keys of a layer's shown records as the last import that saved it left them. The
+  // next import of the layer takes them while its rows and their view are as they were then,
+  // instead of reading every record's key again: a folder of components imports file after file
+  // into one layer.
+  struct TKeptKeys {
+    ComPtr<ILayer> layer;  // held, so that no other layer takes its address
+    std::string view;      // the rows' version and the view's filter, order and size
+    std::unordered_map<std::string, RecBuf> byKey;
+  };
+  std::unordered_map<ILayer*, TKeptKeys> keptKeys;
 
   void AddToCommitList(ILayer* layer);
 };

@@ -107,8 +107,12 @@ class TSynchronizationManager : public ComImplements<TEventedObject, ISynchroniz
   void PutCachedLayer(IVariables& key, ILayer* layer);
   // The number of layers in the cache.
   size_t CachedLayerCount() const { return layers_.size(); }
-  // Empties the layer cache (the layers keep what they hold for whoever else refers to them).
-  void ClearLayerCache() { layers_.clear(); }
+  // Empties the layer cache (the layers keep what they hold for whoever else refers to them) and
+  // forgets the natural keys imports kept of its layers.
+  void ClearLayerCache() {
+    layers_.clear();
+    import_.keptKeys.clear();
+  }
   // A copy of the key under which the layer is cached; empty when it is not.
   ComPtr<IVariables> CachedKeyOf(ILayer* layer) const;
   // The entity manager every layer of the manager gets.

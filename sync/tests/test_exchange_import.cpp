@@ -358,6 +358,22 @@ TEST_F(ExchangeImport, TwoDocumentsOnOneManagerNumberTheirElementsConsecutively)
   EXPECT_THAT(numbers, ElementsAre(1, 2, 3, 4)) << "pass 1 finds each element's record by its number";
 }
 
+// The natural keys one import read of a layer serve the next import on the same manager only
+// while the layer's rows are as that import left them: rows read again in between (here with a
+// record another workplace added) are matched by their keys, not added again.
+TEST_F(ExchangeImport, TheNextImportMatchesRowsTheLayerReadSinceTheLast) {
+  Wired();
+  Import(Documents("<Объект Номер=\"Д-5\"/>"));
+  Execute("insert into EX_DOCS values (60, 'Д-6', NULL, NULL, NULL, NULL, 3200, 'Д-6', NULL, NULL)");
+  sync_->GetLayer(kDocuments, nullptr)->Open(nullptr, true);
+  Import(Documents("<Объект Номер=\"Д-6\" Примечание=\"найден\"/><Объект Номер=\"Д-5\" Примечание=\"тоже\"/>"));
+  EXPECT_THAT(Dump("select ID, NUM_, NOTE_ from EX_DOCS where NUM_ in ('Д-5', 'Д-6') order by NUM_"),
+              ElementsAre(::testing::EndsWith("|Д-5|тоже"), "60|Д-6|найден"));
+  // Nothing changed since: the next import takes the keys the last one kept.
+  Import(Documents("<Объект Номер=\"Д-6\" Примечание=\"ещё раз\"/>"));
+  EXPECT_THAT(Dump("select ID, NUM_, NOTE_ from EX_DOCS where NUM_ = 'Д-6'"), ElementsAre("60|Д-6|ещё раз"));
+}
+
 // The field list is asked at every record read and serves that record: a later answer reads the
 // records after it, and the names it lists are found whatever their letter case. The events
 // around a record's values reach a handler of the second alone with the record's layer and
