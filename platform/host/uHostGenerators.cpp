@@ -45,6 +45,12 @@ THostGenerators::TStatements& THostGenerators::StatementsOf(FbTransaction& trans
   return *kept;
 }
 
+FbTransaction& THostGenerators::Reading() {
+  if (!reading_) reading_ = std::make_unique<FbTransaction>(connection_, TransactionOptions{.readOnly = true});
+  if (!reading_->Active()) reading_->Begin();
+  return *reading_;
+}
+
 Variant THostGenerators::Draw(const std::string& generator, int32_t count) {
   if (!IsPlainIdentifier(generator))
     throw EIllegalArgumentException(kSender, "Недопустимое имя генератора \"" + generator + "\"", "GetGenValues");
@@ -59,8 +65,7 @@ Variant THostGenerators::Draw(const std::string& generator, int32_t count) {
                                     "GetGenValues");
   };
   const std::lock_guard<std::mutex> serialised(mutex_);
-  FbTransaction transaction(connection_);
-  transaction.Begin();
+  FbTransaction& transaction = Reading();
   TStatements& statements = StatementsOf(transaction, generator);
   const int64_t current = ValueOf(statements.current, transaction);
   if (current > kMaxIdValue - count) refuse(current);
@@ -69,7 +74,6 @@ Variant THostGenerators::Draw(const std::string& generator, int32_t count) {
     values.reserve(static_cast<size_t>(count));
     statements.advance.Bind(0, Variant(count));
     const int64_t last = ValueOf(statements.advance, transaction);
-    transaction.End();
     // Another workplace may have drawn in between: values past the IDs are never handed out.
     if (last > kMaxIdValue) refuse(last - count);
     for (int64_t value = last - count + 1; value <= last; ++value) values.emplace_back(value);

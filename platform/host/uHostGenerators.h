@@ -10,6 +10,7 @@
 #include "platform/com/uVariant.h"
 #include "platform/zelmar5/db/uFbConnection.h"
 #include "platform/zelmar5/db/uFbStatement.h"
+#include "platform/zelmar5/db/uFbTransaction.h"
 
 namespace mv {
 
@@ -18,7 +19,9 @@ inline constexpr int32_t kMaxGeneratorValues = 1'000'000;
 
 // The generators of one connection. A layer draws one ID per new record, so each generator's two
 // statements (reading its value, advancing it) are prepared on first use and kept, not prepared
-// again for every record.
+// again for every record, and they run in one read-only transaction that reads committed data,
+// kept open from the first draw: generators stand outside transactions, and such a transaction
+// holds back no other's cleanup.
 //
 // Threads: any; draws on one object are serialised. The connection must outlive the object.
 class THostGenerators {
@@ -39,9 +42,12 @@ class THostGenerators {
     FbStatement advance;
   };
   TStatements& StatementsOf(FbTransaction& transaction, const std::string& generator);
+  // The kept transaction, begun when none runs.
+  FbTransaction& Reading();
 
   const FbConnection& connection_;
   std::mutex mutex_;
+  std::unique_ptr<FbTransaction> reading_;
   std::unordered_map<std::string, std::unique_ptr<TStatements>> prepared_;
 };
 
