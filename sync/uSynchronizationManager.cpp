@@ -127,11 +127,11 @@ TSynchronizationManager::TSynchronizationManager(bool clearRequired)
 
 TSynchronizationManager::~TSynchronizationManager() {
   *link_ = nullptr;
-  layers_.clear();
+  ClearLayerCache();
 }
 
 void TSynchronizationManager::Finalize() {
-  layers_.clear();
+  ClearLayerCache();
   TEventedObject::Finalize();
 }
 
