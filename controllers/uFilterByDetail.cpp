@@ -111,6 +111,42 @@ void KeyOf(const std::vector<TSector>& sectors, RecBuf row, std::string& key) {
   }
 }
 
+// The key texts of the rows of a filtered detail, for lookups by the masters' keys. Most masters
+// have no row left in the detail, so the hashes are also kept in an open-addressed table of their
+// own: a key that is not there is told by a probe or two, without a lookup of its text.
+class TKeySet {
+ public:
+  // At most `most` keys are inserted: the table stays at most half full.
+  explicit TKeySet(size_t most) {
+    size_t size = 64;
+    while (size < most * 2) size *= 2;
+    hashes_.assign(size, 0);
+  }
+  void Insert(const std::string& key) {
+    if (!texts_.insert(key).second) return;
+    Put(Hash(key));
+  }
+  bool Contains(const std::string& key) const { return HoldsHash(Hash(key)) && texts_.contains(key); }
+
+ private:
+  // A hash is kept with its low bit set, so that 0 marks a free place.
+  static uint64_t Hash(const std::string& key) { return std::hash<std::string>()(key) | 1; }
+  void Put(uint64_t h) {
+    const size_t mask = hashes_.size() - 1;
+    size_t i = h & mask;
+    while (hashes_[i] != 0 && hashes_[i] != h) i = (i + 1) & mask;
+    hashes_[i] = h;
+  }
+  bool HoldsHash(uint64_t h) const {
+    const size_t mask = hashes_.size() - 1;
+    for (size_t i = h & mask; hashes_[i] != 0; i = (i + 1) & mask)
+      if (hashes_[i] == h) return true;
+    return false;
+  }
+  std::unordered_set<std::string> texts_;
+  std::vector<uint64_t> hashes_;
+};
+
 std::vector<TSector> SectorsOf(TStaticSet& data, const std::vector<std::string>& names) {
   std::vector<TSector> sectors;
   for (const std::string& name : names) sectors.push_back(data.FieldByName(name).Sector());
@@ -323,12 +359,13 @@ class TDetailFilter {
 
   // Clears "FilterSign" of every master without a row in the filtered detail data.
   void MatchMasters(const std::string& path, TStaticSet& detail) {
-    std::unordered_set<std::string> present;
+    const std::vector<RecBuf>& detailRows = detail.ViewRecords();
+    TKeySet present(detailRows.size());
     std::string key;
     const std::vector<TSector> detailSectors = SectorsOf(detail, levels_.at(path).detailKeys);
-    for (RecBuf row : detail.ViewRecords()) {
+    for (RecBuf row : detailRows) {
       KeyOf(detailSectors, row, key);
-      present.insert(key);
+      present.Insert(key);
     }
     TStaticSet& masterData = *master_.GetData();
     const std::vector<TSector> masterSectors = SectorsOf(masterData, masterKeys_);
@@ -338,7 +375,7 @@ class TDetailFilter {
       // Sector writes leave the view as it is, so it is walked in place.
       for (RecBuf row : masterData.ViewRecords()) {
         KeyOf(masterSectors, row, key);
-        if (!present.contains(key)) sign.SetInteger(row, 0);
+        if (!present.Contains(key)) sign.SetInteger(row, 0);
       }
     } catch (...) {
       masterData.EndUpdate();

@@ -118,10 +118,13 @@ void Column::Resize(size_t n) {
   }
 }
 
-void Column::Release(RecBuf b) {
-  nulls_.SetNull(b);
-  if (kind_ == StorageKind::Text) text_.Clear(b);
-  if (kind_ == StorageKind::Var) var_[b] = Variant();
+void Column::Release(std::span<const RecBuf> slots) {
+  for (RecBuf b : slots) nulls_.SetNull(b);
+  if (kind_ == StorageKind::Text) {
+    text_.Clear(slots);
+  } else if (kind_ == StorageKind::Var) {
+    for (RecBuf b : slots) var_[b] = Variant();
+  }
 }
 
 void Column::SetNull(RecBuf b) {
@@ -613,13 +616,19 @@ void TRelation::SetOldSlot(RecBuf record, RecBuf old) {
 
 RecBuf TRelation::NewScratch() { return AllocSlot(SlotUse::Scratch); }
 
-void TRelation::FreeSlot(RecBuf b) {
-  if (b >= gens_.size() || UseOf(b) == SlotUse::Free) return;
-  ++gens_[b];
-  SetUse(b, SlotUse::Free);
-  if (!olds_.empty()) olds_.erase(b);
-  for (auto& c : columns_) c->Release(b);
-  free_.push_back(b);
+void TRelation::FreeSlot(RecBuf b) { FreeSlots({&b, 1}); }
+
+void TRelation::FreeSlots(std::span<const RecBuf> slots) {
+  const size_t first = free_.size();
+  for (RecBuf b : slots) {
+    if (b >= gens_.size() || UseOf(b) == SlotUse::Free) continue;
+    ++gens_[b];
+    SetUse(b, SlotUse::Free);
+    if (!olds_.empty()) olds_.erase(b);
+    free_.push_back(b);
+  }
+  const std::span<const RecBuf> freed(free_.data() + first, free_.size() - first);
+  for (auto& c : columns_) c->Release(freed);
 }
 
 void TRelation::CopySlot(RecBuf from, RecBuf to) {

@@ -155,7 +155,7 @@ class Column {
   friend class TRelation;
   void Reserve(size_t n);
   void Resize(size_t n);
-  void Release(RecBuf b);  // drops memory held by a freed slot
+  void Release(std::span<const RecBuf> slots);  // makes freed slots null, dropping what they held
   std::string_view CutToSize(std::string_view v) const;  // a prefix of v
 
   std::string name_;
@@ -248,6 +248,9 @@ class TRelation {
   // Slots.
   RecBuf NewScratch();  // an all-null slot that belongs to no record
   void FreeSlot(RecBuf b);
+  // FreeSlot of each slot in turn (a slot already free is passed over); each column then goes
+  // over all of them at once instead of once per slot.
+  void FreeSlots(std::span<const RecBuf> slots);
   void CopySlot(RecBuf from, RecBuf to);
   bool SameValues(RecBuf a, RecBuf b) const;  // every column
   size_t SlotCapacity() const { return gens_.size(); }
@@ -361,6 +364,8 @@ class TRelation {
 
 template <class Remove>
 void TRelation::RemoveRecordsIf(Remove remove) {
+  // The slots are freed together once the records are chosen (a choice looks at its own record).
+  std::vector<RecBuf> leaving;
   size_t w = 0;
   for (size_t r = 0; r < order_.size(); ++r) {
     const RecBuf rec = order_[r];
@@ -369,14 +374,15 @@ void TRelation::RemoveRecordsIf(Remove remove) {
       const RecBuf old = OldSlotOf(rec);
       if (old != kNoBuffer) {
         SetOldSlot(rec, kNoBuffer);
-        FreeSlot(old);
+        leaving.push_back(old);
       }
-      FreeSlot(rec);
+      leaving.push_back(rec);
     } else {
       order_[w++] = rec;
     }
   }
   order_.resize(w);
+  FreeSlots(leaving);
   ++version_;
 }
 

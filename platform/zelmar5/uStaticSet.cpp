@@ -694,15 +694,22 @@ void TStaticSet::RebuildView() const {
   // a small one's to the allocator's free lists): a set filtered and unfiltered again and again
   // (a dereference pass) takes no fresh memory from the system for its view.
   std::vector<RecBuf> view = SpareStorage<RecBuf>::Take(order.size(), order.size() + order.size() / 4);
+  // Without pending changes every record is unchanged: the kinds shown take all or none of them.
+  const bool allOfKind = rel_.PendingCount() == 0 && (kinds & UpdateKinds::Unmodified) != 0;
   constexpr size_t kBatch = 1024;
   RecBuf cand[kBatch], sel[kBatch];
   for (size_t start = 0; start < order.size(); start += kBatch) {
     const size_t n = std::min(kBatch, order.size() - start);
     size_t k = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const RecBuf r = order[start + i];
-      cand[k] = r;
-      k += static_cast<size_t>((bits[r] & kinds) != 0);
+    if (allOfKind) {
+      std::copy_n(order.data() + start, n, cand);
+      k = n;
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const RecBuf r = order[start + i];
+        cand[k] = r;
+        k += static_cast<size_t>((bits[r] & kinds) != 0);
+      }
     }
     if (useRange) {
       size_t w = 0;

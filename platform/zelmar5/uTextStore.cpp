@@ -91,8 +91,7 @@ uint32_t TextStore::Allot(size_t size, char*& chars) {
   return place;
 }
 
-void TextStore::Drop(const Cell& c) {
-  if (c.size <= kInline) return;
+void TextStore::DropLong(const Cell& c) {
   const uint32_t place = PlaceOf(c);
   if (place & kOwnBlock) {
     own_.GiveBack(place & ~kOwnBlock);

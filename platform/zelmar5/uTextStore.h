@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -43,7 +44,15 @@ class TextStore {
     return {LongText(c), c.size};
   }
   void Set(size_t slot, std::string_view text);
-  void Clear(size_t slot) { Set(slot, {}); }
+  void Clear(size_t slot) {
+    Cell& c = cells_[slot];
+    Drop(c);
+    c = Cell();
+  }
+  // Clear of each slot (32-bit slot numbers, as a relation's buffers are).
+  void Clear(std::span<const uint32_t> slots) {
+    for (uint32_t slot : slots) Clear(slot);
+  }
 
   // Equality with a text, deciding most unequal ones from the cell alone.
   bool Equals(size_t slot, std::string_view text) const {
@@ -104,8 +113,11 @@ class TextStore {
   }
   // Where a long text of `size` bytes goes, and its characters.
   uint32_t Allot(size_t size, char*& chars);
-  // The slot no longer holds its long text.
-  void Drop(const Cell& c);
+  // The slot no longer holds its long text (a short one needs nothing).
+  void Drop(const Cell& c) {
+    if (c.size > kInline) DropLong(c);
+  }
+  void DropLong(const Cell& c);
 
   std::vector<Cell> cells_;
   Blocks shared_;                  // texts of up to kBlockSize / 4 bytes, appended

@@ -780,6 +780,15 @@ TEST(StaticSet, FilterOverRecordsInStorageOrderShowsTheKindsAsked) {
     EXPECT_EQ(Ids(set), c.ids) << c.filter << " kinds " << c.kinds;
     set.SetFiltered(false);
   }
+  // Every change accepted, every record is unchanged: other kinds show none of them.
+  set.SetUpdateRecordTypes(UpdateKinds::Live);
+  set.CommitUpdates();
+  const int kept = 2500 - 2500 / 7;
+  for (const auto& [kinds, count] : std::vector<std::pair<uint32_t, int>>{
+           {UpdateKinds::Unmodified, kept}, {UpdateKinds::Live, kept}, {UpdateKinds::Modified | UpdateKinds::Deleted, 0}}) {
+    set.SetUpdateRecordTypes(kinds);
+    EXPECT_EQ(set.RecordCount(), count) << kinds;
+  }
 }
 
 TEST(StaticSet, PostLeavesTheFilter) {
@@ -824,6 +833,29 @@ TEST(StaticSet, ClearHideDropsWhatTheFilterHides) {
   set.SetFiltered(false);
   EXPECT_EQ(Ids(set), (std::vector<int>{3, 4, 5}));
   EXPECT_FALSE(set.UpdatesPending());
+}
+
+TEST(StaticSet, RecordsClearedTogetherGiveBackSlotsThatReadEmpty) {
+  TStaticSet set;
+  Fill(set, kRows);
+  // Edited records keep their old values in slots of their own; all of them go at once.
+  for (set.First(); !set.Eof(); set.Next()) {
+    set.Edit();
+    set.FieldByName("Name").SetAsString("a name longer than a cell");
+    set.Post();
+  }
+  set.Clear();
+  // The new records take the freed slots first, then fresh ones.
+  for (int id = 1; id <= 12; ++id) {
+    set.Append();
+    set.FieldByName("ID").SetAsInteger(id);
+    set.Post();
+  }
+  EXPECT_EQ(set.RecordCount(), 12);
+  for (set.First(); !set.Eof(); set.Next()) {
+    EXPECT_TRUE(set.FieldByName("Name").IsNull()) << set.FieldByName("ID").AsInteger();
+    EXPECT_TRUE(set.FieldByName("Amount").IsNull()) << set.FieldByName("ID").AsInteger();
+  }
 }
 
 TEST(StaticSet, RecordFilterCallbackChains) {

@@ -88,7 +88,12 @@ TEST(TextStore, SpaceOfTextsThatAreGoneIsGivenBack) {
   for (int round = 0; round < 200; ++round)
     for (size_t i = 0; i < 1000; ++i) store.Set(i, "round " + std::to_string(round) + " of slot " + std::to_string(i));
   EXPECT_LT(store.BytesHeld(), empty + 3 * 64 * 1024 + 1000 * 40);
-  for (size_t i = 0; i < 1000; ++i) store.Clear(i);
+  // Cleared one by one or many at once.
+  std::vector<uint32_t> many;
+  for (uint32_t i = 500; i < 1000; ++i) many.push_back(i);
+  for (size_t i = 0; i < 500; ++i) store.Clear(i);
+  store.Clear(many);
+  for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(store.Get(i), "") << i;
   EXPECT_LE(store.BytesHeld(), empty + 64 * 1024 + 1024);
   // Slots cut off give their texts back too.
   store.Set(999, std::string(100000, 'z'));
