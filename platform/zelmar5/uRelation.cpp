@@ -764,11 +764,14 @@ void TRelation::SettleAll(bool accept) {
   }
   const UpdateStatus leaving = accept ? UpdateStatus::Deleted : UpdateStatus::Inserted;
   RemoveRecordsIf([&](RecBuf r) { return StatusOf(r) == leaving; });
+  std::vector<RecBuf> oldSlots;
+  oldSlots.reserve(olds_.size());
   for (const auto& [record, old] : olds_) {
     if (!accept) CopySlot(old, record);
-    FreeSlot(old);
+    oldSlots.push_back(old);
   }
   olds_.clear();
+  FreeSlots(oldSlots);
   for (RecBuf r : order_)
     if (StatusOf(r) != UpdateStatus::Unmodified) SetUse(r, SlotUse::Record);
   pending_ = 0;
