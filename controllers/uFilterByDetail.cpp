@@ -21,6 +21,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uDetailRefFieldInfoItf.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uHashSet.h"
 
 namespace mv {
 
@@ -112,39 +113,22 @@ void KeyOf(const std::vector<TSector>& sectors, RecBuf row, std::string& key) {
 }
 
 // The key texts of the rows of a filtered detail, for lookups by the masters' keys. Most masters
-// have no row left in the detail, so the hashes are also kept in an open-addressed table of their
-// own: a key that is not there is told by a probe or two, without a lookup of its text.
+// have no row left in the detail: their keys' hashes, missing from the hash set, tell them without
+// a lookup of the text.
 class TKeySet {
  public:
-  // At most `most` keys are inserted: the table stays at most half full.
-  explicit TKeySet(size_t most) {
-    size_t size = 64;
-    while (size < most * 2) size *= 2;
-    hashes_.assign(size, 0);
-  }
+  // At most `most` keys are inserted.
+  explicit TKeySet(size_t most) : hashes_(most) {}
   void Insert(const std::string& key) {
-    if (!texts_.insert(key).second) return;
-    Put(Hash(key));
+    if (texts_.insert(key).second) hashes_.Add(std::hash<std::string>()(key));
   }
-  bool Contains(const std::string& key) const { return HoldsHash(Hash(key)) && texts_.contains(key); }
+  bool Contains(const std::string& key) const {
+    return hashes_.Holds(std::hash<std::string>()(key)) && texts_.contains(key);
+  }
 
  private:
-  // A hash is kept with its low bit set, so that 0 marks a free place.
-  static uint64_t Hash(const std::string& key) { return std::hash<std::string>()(key) | 1; }
-  void Put(uint64_t h) {
-    const size_t mask = hashes_.size() - 1;
-    size_t i = h & mask;
-    while (hashes_[i] != 0 && hashes_[i] != h) i = (i + 1) & mask;
-    hashes_[i] = h;
-  }
-  bool HoldsHash(uint64_t h) const {
-    const size_t mask = hashes_.size() - 1;
-    for (size_t i = h & mask; hashes_[i] != 0; i = (i + 1) & mask)
-      if (hashes_[i] == h) return true;
-    return false;
-  }
   std::unordered_set<std::string> texts_;
-  std::vector<uint64_t> hashes_;
+  THashSet hashes_;
 };
 
 std::vector<TSector> SectorsOf(TStaticSet& data, const std::vector<std::string>& names) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/belmaro/uText.h"
+#include "platform/zelmar5/uHashSet.h"
 #include "platform/zelmar5/uParsers.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -1005,29 +1006,10 @@ class Grouper {
   // allowed): a target row whose value of that key hashes to none of them matches no source row.
   struct CandidateFilter {
     const Column* column = nullptr;  // the target's key column; none: every row is a candidate
-    std::vector<uint64_t> hashes;    // open addressing; 0 free, a hash is kept with its low bit set
-    size_t distinct = 0;
-
-    void Add(uint64_t h) {
-      const size_t mask = hashes.size() - 1;
-      h |= 1;
-      for (size_t i = h & mask;; i = (i + 1) & mask) {
-        if (hashes[i] == h) return;
-        if (hashes[i] == 0) {
-          hashes[i] = h;
-          ++distinct;
-          return;
-        }
-      }
+    THashSet hashes;
+    bool Admits(RecBuf t, bool noCase, uint64_t seed) const {
+      return hashes.Holds(HashValue(*column, t, noCase, seed));
     }
-    bool Holds(uint64_t h) const {
-      const size_t mask = hashes.size() - 1;
-      h |= 1;
-      for (size_t i = h & mask; hashes[i] != 0; i = (i + 1) & mask)
-        if (hashes[i] == h) return true;
-      return false;
-    }
-    bool Admits(RecBuf t, bool noCase, uint64_t seed) const { return Holds(HashValue(*column, t, noCase, seed)); }
   };
 
   // Of the keys the source holds as the target does (MatchesInPlace), the one whose values are
@@ -1036,19 +1018,11 @@ class Grouper {
     CandidateFilter best;
     constexpr size_t kFewerBy = 8;
     if (sources.empty() || sources.size() * kFewerBy > targets) return best;
-    size_t size = 64;
-    while (size < sources.size() * 2) size *= 2;
     for (const KeyPart& k : plan_.keys) {
       if (!k.source || !MatchesInPlace(*k.source, *k.column)) continue;
-      CandidateFilter filter;
-      filter.column = k.column;
-      filter.hashes.assign(size, 0);
-      for (RecBuf s : sources) filter.Add(HashValue(*k.source, s, noCase_, seed_));
-      if (filter.distinct > best.distinct) {
-        best.column = filter.column;
-        best.hashes.swap(filter.hashes);
-        best.distinct = filter.distinct;
-      }
+      CandidateFilter filter{k.column, THashSet(sources.size())};
+      for (RecBuf s : sources) filter.hashes.Add(HashValue(*k.source, s, noCase_, seed_));
+      if (filter.hashes.Distinct() > best.hashes.Distinct()) best = std::move(filter);
     }
     return best;
   }
